@@ -1,0 +1,34 @@
+#pragma once
+// "Ask the user": every question, message and error box of the core goes through this interface,
+// so the windows show them and tests answer them.
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace korval {
+
+enum class MessageKind { Information, Warning, Critical };
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+
+    virtual void show_message(MessageKind kind, const QString& title, const QString& text,
+                              const QString& informative = {}) = 0;
+    // "Да" / "Нет"; true for "Да".
+    virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
+    // Multi-line text; empty when the user cancelled.
+    virtual std::optional<QString> ask_multiline_text(const QString& title, const QString& label) = 0;
+    // The fatal error box with the trace text; true when the user asked to send an error report.
+    virtual bool show_fatal_error(const QString& traceback) = 0;
+    // Hides every message box that is open (waiting boxes included) before the error box shows.
+    virtual void hide_open_message_boxes() {}
+};
+
+// The prompter of the running program (the window one in the desktop program).
+Prompter* current_prompter();
+void set_current_prompter(std::shared_ptr<Prompter> prompter);
+
+}  // namespace korval

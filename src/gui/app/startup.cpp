@@ -1,0 +1,64 @@
+#include "app/startup.h"
+
+#include "app/korval_application.h"
+#include "app/start_window.h"
+#include "app/widget_prompter.h"
+#include "app_shell/fatal_error.h"
+#include "app_shell/logger.h"
+#include "app_shell/start_codes.h"
+#include "app_shell/start_paths.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+namespace korval {
+
+namespace {
+
+// The log file is created empty at every start and held open until the process ends.
+std::unique_ptr<QFile> g_held_log_file;
+
+void hold_log_file(const QString& path) {
+    g_held_log_file = std::make_unique<QFile>(path);
+    if (!g_held_log_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        log().warning("Cannot create the log file " + path.toStdString());
+}
+
+}  // namespace
+
+int start_program(int argc, char** argv) {
+    Logger& logger = log();  // standard output at INFO from here on
+
+    StartPaths paths;
+    try {
+        paths = read_start_paths(program_folder());
+        publish_start_paths(paths);
+    } catch (const StartupError& e) {
+        std::cerr << e.what() << std::endl;
+        return EXIT_CONFIG_ERROR;
+    }
+    hold_log_file(paths.logs);
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
+#endif
+    KorvalApplication application(argc, argv);
+    set_current_prompter(std::make_shared<WidgetPrompter>());
+    application.install_fatal_error_handler(std::make_shared<FatalErrorHandler>([] { return std::string(); }));
+
+    QStringList arguments = application.arguments();
+    arguments.removeFirst();
+    const StartRequest request = classify_start_arguments(arguments);
+    logger.info(std::string("Start mode ") + start_mode_name(request.mode));
+
+    StartWindow window(paths, request);
+    window.show();
+    return run_application(application);
+}
+
+}  // namespace korval

@@ -1,0 +1,68 @@
+#include "app/widget_prompter.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace korval {
+
+namespace {
+QWidget* parent_window() { return QApplication::activeWindow(); }
+}  // namespace
+
+void WidgetPrompter::show_message(MessageKind kind, const QString& title, const QString& text,
+                                  const QString& informative) {
+    QMessageBox box(parent_window());
+    box.setWindowTitle(title);
+    box.setText(text);
+    if (!informative.isEmpty()) box.setInformativeText(informative);
+    box.setIcon(kind == MessageKind::Critical  ? QMessageBox::Critical
+                : kind == MessageKind::Warning ? QMessageBox::Warning
+                                               : QMessageBox::Information);
+    box.addButton("OK", QMessageBox::AcceptRole);
+    box.exec();
+}
+
+bool WidgetPrompter::ask_yes_no(const QString& title, const QString& text) {
+    QMessageBox box(parent_window());
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    QPushButton* yes = box.addButton("Да", QMessageBox::YesRole);
+    box.addButton("Нет", QMessageBox::NoRole);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+std::optional<QString> WidgetPrompter::ask_multiline_text(const QString& title, const QString& label) {
+    bool ok = false;
+    const QString text = QInputDialog::getMultiLineText(parent_window(), title, label, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+bool WidgetPrompter::show_fatal_error(const QString& traceback) {
+    QMessageBox box(parent_window());
+    box.setIcon(QMessageBox::Critical);
+    box.setWindowTitle("Ошибка");
+    box.setText("Фатальная ошибка программы!");
+    box.setInformativeText(traceback);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.setStyleSheet("QMessageBox { messagebox-text-interaction-flags: 5; }");
+    box.addButton("OK", QMessageBox::AcceptRole);
+    QPushButton* send = box.addButton("Отправить сообщение об ошибке", QMessageBox::ActionRole);
+    box.exec();
+    return box.clickedButton() == send;
+}
+
+void WidgetPrompter::hide_open_message_boxes() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+            box->hide();
+            QApplication::processEvents();
+        }
+    }
+}
+
+}  // namespace korval

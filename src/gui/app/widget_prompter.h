@@ -1,0 +1,18 @@
+#pragma once
+// The window implementation of the "ask the user" interface.
+
+#include "app_shell/prompter.h"
+
+namespace korval {
+
+class WidgetPrompter : public Prompter {
+public:
+    void show_message(MessageKind kind, const QString& title, const QString& text,
+                      const QString& informative = {}) override;
+    bool ask_yes_no(const QString& title, const QString& text) override;
+    std::optional<QString> ask_multiline_text(const QString& title, const QString& label) override;
+    bool show_fatal_error(const QString& traceback) override;
+    void hide_open_message_boxes() override;
+};
+
+}  // namespace korval

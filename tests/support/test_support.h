@@ -1,0 +1,24 @@
+#pragma once
+// Small helpers shared by the tests: a scratch folder and whole-file reads and writes.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace korval::test {
+
+class ScratchDir {
+public:
+    ScratchDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QByteArray read_file(const QString& path);
+void write_file(const QString& path, const QByteArray& data);
+QString fixture(const QString& name);
+
+}  // namespace korval::test
