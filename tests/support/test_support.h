@@ -22,3 +22,11 @@ void write_file(const QString& path, const QByteArray& data);
 QString fixture(const QString& name);
 
 }  // namespace korval::test
+
+// Readable failure messages for Qt strings.
+#include <QStringList>
+#include <ostream>
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+    *out << '[' << list.join("\", \"").prepend('"').append('"').toStdString() << ']';
+}

@@ -36,7 +36,8 @@ std::string lower_ascii(std::string text) {
     return text;
 }
 
-QString clean(const QString& path) { return QDir::cleanPath(QDir::fromNativeSeparators(path)); }
+// Configuration paths may be written with either separator, whatever the platform.
+QString clean(QString path) { return QDir::cleanPath(path.replace(QLatin1Char('\\'), QLatin1Char('/'))); }
 
 }  // namespace
 
