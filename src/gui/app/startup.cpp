@@ -9,7 +9,14 @@
 #include "app_shell/start_paths.h"
 
 #include <QFile>
+#include <QSocketNotifier>
 #include <QStringList>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <iostream>
@@ -27,6 +34,35 @@ void hold_log_file(const QString& path) {
     if (!g_held_log_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         log().warning("Cannot create the log file " + path.toStdString());
 }
+
+#ifndef _WIN32
+// A termination request (session end, kill) ends the event loop normally, so the temporary folder is
+// still emptied. The handler only writes a byte; the loop does the rest.
+int g_signal_pipe[2] = {-1, -1};
+
+void on_terminate_signal(int) {
+    const char byte = 1;
+    (void)!::write(g_signal_pipe[0], &byte, 1);
+}
+
+void quit_on_terminate_signals(QCoreApplication& application) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_pipe) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signal_pipe[1], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [&application] {
+        char byte;
+        (void)!::read(g_signal_pipe[1], &byte, 1);
+        application.quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = on_terminate_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+#else
+void quit_on_terminate_signals(QCoreApplication&) {}
+#endif
 
 }  // namespace
 
@@ -48,6 +84,7 @@ int start_program(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
 #endif
     KorvalApplication application(argc, argv);
+    quit_on_terminate_signals(application);
     set_current_prompter(std::make_shared<WidgetPrompter>());
     application.install_fatal_error_handler(std::make_shared<FatalErrorHandler>([] { return std::string(); }));
 
