@@ -1,0 +1,40 @@
+#pragma once
+// What the personal-name cleaners consult: the grammatical tags of a word (from the morphological
+// analyser) and the installation's lists of surnames and first names ("surnames.json").
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+namespace korval {
+
+// Tags of every parse of a word joined into one text; the cleaners look for "Surn", "Name", "Patr".
+class NameTagger {
+public:
+    virtual ~NameTagger() = default;
+    virtual QString tags(const QString& word) const = 0;
+};
+
+struct NameLists {
+    QSet<QString> surnames;
+    QSet<QString> names;
+};
+
+// The file format: JSON {"SURNAMES": [...], "NAMES": [...]} as UTF-8, Base64-encoded, the Base64 text
+// stored with its bytes in reverse order. Throws std::runtime_error on a malformed file.
+NameLists decode_name_lists(const QByteArray& file_content);
+QByteArray encode_name_lists(const NameLists& lists);
+NameLists read_name_lists(const QString& path);
+
+struct NameResources {
+    std::shared_ptr<const NameTagger> tagger;
+    std::shared_ptr<const NameLists> lists;
+};
+
+// The process-wide resources, set once at start (tests set their own). Read-only afterwards.
+const NameResources& name_resources();
+void set_name_resources(NameResources resources);
+
+}  // namespace korval

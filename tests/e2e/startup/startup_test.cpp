@@ -1,0 +1,74 @@
+// Drives the real executable: a copy of it in a scratch folder, with its own config.ini.
+
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace korval::test;
+
+namespace {
+
+QString install_copy(const ScratchDir& dir) {
+    const QString exe = dir.file("bin/korval");
+    QDir().mkpath(dir.file("bin"));
+    QFile::copy(KORVAL_EXECUTABLE, exe);
+    return exe;
+}
+
+bool wait_until(const std::function<bool()>& condition, int milliseconds = 20000) {
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (condition()) return true;
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
+QProcessEnvironment offscreen_environment(const ScratchDir& dir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", dir.file("home"));
+    return env;
+}
+
+}  // namespace
+
+TEST(Startup, MissingConfigEndsWithMessageAndCode2) {
+    ScratchDir dir;
+    QProcess process;
+    process.setProcessEnvironment(offscreen_environment(dir));
+    process.start(install_copy(dir), {});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 2);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains("config.ini")) << err.toStdString();
+}
+
+TEST(Startup, NormalStartCreatesLogFileAndEndsCleanlyOnTerminate) {
+    ScratchDir dir;
+    const QString exe = install_copy(dir);
+    write_file(dir.file("bin/config.ini"), "[PATH]\nLogs = ~/Korval/log/korval.log\nTemp = ~/Korval/temp\n"
+                                           "Usettings = ~/Korval/usettings.json\n"
+                                           "Installation = ~/Korval/installation.json\n");
+    write_file(dir.file("home/Korval/temp/leftover.txt"), "x");
+    QProcess process;
+    process.setProcessEnvironment(offscreen_environment(dir));
+    process.start(exe, {});
+    ASSERT_TRUE(process.waitForStarted());
+    EXPECT_TRUE(wait_until([&] { return QFileInfo::exists(dir.file("home/Korval/log/korval.log")); }));
+    EXPECT_TRUE(wait_until([&] { return QFileInfo::exists(dir.file("home/Korval/usettings.json")); }));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    // The temporary folder is emptied when the event loop ends.
+    EXPECT_FALSE(QFileInfo::exists(dir.file("home/Korval/temp/leftover.txt")));
+    EXPECT_TRUE(QDir(dir.file("home/Korval/temp")).exists());
+}
