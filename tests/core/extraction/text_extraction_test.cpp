@@ -38,7 +38,7 @@ TEST(TextExtraction, NamesCompaniesAndDerivedTypes) {
     ExtractionSettings settings = default_settings();
     settings.keep_originals = true;
     RecordedForms forms;
-    const QString text = "Договор между Ромашка ООО и ООО «Лютик», подписал Иванову Ивану Ивановичу. "
+    const QString text = "Ромашка ООО и ООО «Лютик»: договор подписал Иванову Ивану Ивановичу. "
                          "Иванов И.И. и И. И. Петров. Почта ivanov@mail.ru сайт www.romashka.ru\n";
     const DocumentData data = get_data_from_text(text, settings, nullptr, &forms);
     EXPECT_EQ(data.at("ФИО"), QStringList{"Иванов Иван Иванович"});
