@@ -213,6 +213,8 @@ void UpdateVersionUsettings::migrate() {
     m_document = std::move(content.document);
     while (version() != CURRENT_VERSION) {
         log().info("Файл настроек v" + version() + "(устаревшая версия). Производится обновление...");
+        // A version written as a number is ambiguous (1.3 equals 1.30): no step takes it.
+        if (!version_is_text()) unsupported(version());
         update_info(version());
     }
     log().info("Файл настроек v" + version() + "(последняя версия)");
@@ -229,15 +231,22 @@ void UpdateVersionUsettings::copy_broken_file() {
         log().error("Cannot copy the unreadable settings file aside");
 }
 
+bool UpdateVersionUsettings::version_is_text() const {
+    const auto found = m_document.find("version");
+    return found == m_document.end() || found->is_null() || found->is_string();
+}
+
+void UpdateVersionUsettings::unsupported(const std::string& version) {
+    log().error(percent_format(
+        "Usetting check error, unsupported version. Max supported version %s, current usetting version %s",
+        {CURRENT_VERSION, version}));
+    throw UnsupportedSettingsVersion();
+}
+
 void UpdateVersionUsettings::update_info(const std::string& from_version) {
     const auto& steps = migration_steps();
     const auto step = std::find_if(steps.begin(), steps.end(), [&](const auto& s) { return s.first == from_version; });
-    if (step == steps.end()) {
-        log().error(percent_format(
-            "Usetting check error, unsupported version. Max supported version %s, current usetting version %s",
-            {CURRENT_VERSION, from_version}));
-        throw UnsupportedSettingsVersion();
-    }
+    if (step == steps.end()) unsupported(from_version);
     const QString folder = m_program_folder + "/" + OLD_VERSIONS_FOLDER;
     if (!QDir().mkpath(folder))
         throw SettingsFileError("Cannot create " + QDir::toNativeSeparators(folder).toStdString());

@@ -82,6 +82,8 @@ public:
 
 private:
     void migrate();
+    bool version_is_text() const;
+    [[noreturn]] static void unsupported(const std::string& version);
     void copy_broken_file();
 
     QString m_settings_path;
