@@ -1,0 +1,35 @@
+#pragma once
+// Single-file storage: the interface through which graph files are read and written, keyed by text.
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <string>
+
+namespace korval {
+
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class AbstractStorage {
+public:
+    virtual ~AbstractStorage() = default;
+    // The stored mapping; throws StorageError when there is none or it cannot be read.
+    virtual nlohmann::ordered_json load(const std::string& key) = 0;
+    virtual void save(const nlohmann::ordered_json& data, const std::string& key) = 0;
+    virtual void clear(const std::string& key) = 0;
+};
+
+// The key is a file path (UTF-8). Files are JSON with every non-ASCII character escaped as \u,
+// written atomically; reading skips bytes that are not UTF-8.
+class FileStorage final : public AbstractStorage {
+public:
+    nlohmann::ordered_json load(const std::string& key) override;
+    void save(const nlohmann::ordered_json& data, const std::string& key) override;
+    // Deletes the file if it exists.
+    void clear(const std::string& key) override;
+};
+
+}  // namespace korval
