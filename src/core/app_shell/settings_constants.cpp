@@ -306,7 +306,7 @@ ordered_json frequencies_json_file_structure(const QString& program_folder) {
     structure["node_view"] = ordered_json::array({ordered_json::object(), ordered_json::array()});
     structure["password"] = "";
     structure["groups_tags"] = default_groups_tags();
-    structure["regular_expressions"] = default_regular_expressions();
+    structure["regular_expressions"] = default_regular_expressions_json();
     for (const char* name : {"OrientDB", "Oracle", "Postgres", "API", "SQLite", "App"})
         structure[name] = sections.at(name);
     return structure;

@@ -63,7 +63,7 @@ void UserSettings::reset_config() {
     m_fields = default_fields();
     m_sources = dbms_settings();
     m_apis = ordered_json::object();
-    m_regular_expressions = default_regular_expressions();
+    m_regular_expressions = default_regular_expressions_json();
     m_groups_tags = default_groups_tags();
     m_scripts = ordered_json::object();
     m_checks = ordered_json::object();
@@ -103,7 +103,7 @@ void UserSettings::take_document(ordered_json document) {
     const ordered_json filters = object_or(document, "filters", ordered_json::object());
     m_formats = object_or(filters, "formats", default_formats());
     m_fields = object_or(filters, "fields", default_fields());
-    m_regular_expressions = object_or(document, "regular_expressions", default_regular_expressions());
+    m_regular_expressions = object_or(document, "regular_expressions", default_regular_expressions_json());
     m_groups_tags = object_or(document, "groups_tags", default_groups_tags());
     m_scripts = object_or(document, "scripts", ordered_json::object());
     m_files = object_or(document, "files", default_files());
@@ -134,7 +134,7 @@ void UserSettings::take_document(ordered_json document) {
         if (!m_fields.contains(type)) m_fields[type] = default_field_filter();
 
     // 8. Built-in types without expressions get the defaults.
-    for (const auto& item : default_regular_expressions().items()) {
+    for (const auto& item : default_regular_expressions_json().items()) {
         const auto found = m_regular_expressions.find(item.key());
         if (found == m_regular_expressions.end() || !found->is_array() || found->empty())
             m_regular_expressions[item.key()] = item.value();

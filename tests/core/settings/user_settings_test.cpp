@@ -79,7 +79,7 @@ TEST_F(Settings, LoaderAddsMissingAndDropsUnknown) {
         EXPECT_EQ(settings.fields()["Машина"], default_field_filter());
         EXPECT_EQ(settings.fields().size(), FIELDS_NAMES.size() + 1);
         EXPECT_EQ(settings.regular_expressions()["ФИО"], ordered_json::array({"x"}));
-        EXPECT_EQ(settings.regular_expressions()["Дата"], default_regular_expressions()["Дата"]);
+        EXPECT_EQ(settings.regular_expressions()["Дата"], default_regular_expressions_json()["Дата"]);
         EXPECT_FALSE(settings.regular_expressions().contains("Чужой"));
         EXPECT_TRUE(settings.check_password("p"));
         EXPECT_EQ(settings.files(), default_files());
