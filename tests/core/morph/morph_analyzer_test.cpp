@@ -158,6 +158,19 @@ TEST(MorphAnalyzer, SharedInstanceAnswersAllThreadsAlike) {
     EXPECT_THROW(MorphAnalyzer::set_data_folder(q(u"/elsewhere")), std::logic_error);
 }
 
+TEST(MorphAnalyzer, EnvironmentNamesTheDictionaryFolder) {
+    const QString found = MorphAnalyzer::data_folder();
+    EXPECT_TRUE(QFile::exists(QDir(found).filePath("words.dawg"))) << found.toStdString();
+    const QByteArray saved = qgetenv(korval::ENV_MORPH_DATA);
+    qputenv(korval::ENV_MORPH_DATA, "/nowhere/morph");
+    EXPECT_EQ(MorphAnalyzer::data_folder(), q(u"/nowhere/morph"));
+    if (saved.isEmpty())
+        qunsetenv(korval::ENV_MORPH_DATA);
+    else
+        qputenv(korval::ENV_MORPH_DATA, saved);
+    EXPECT_EQ(MorphAnalyzer::data_folder(), found);
+}
+
 TEST(MorphAnalyzer, MissingOrDamagedDictionaryIsReported) {
     korval::test::ScratchDir dir;
     try {

@@ -34,7 +34,8 @@ public:
     }
     bool has_value(std::uint32_t index) const { return (m_units[index] & HAS_LEAF_BIT) != 0; }
     std::uint32_t value(std::uint32_t index) const {
-        return m_units[index ^ offset(m_units[index])] & ~IS_LEAF_BIT;
+        const std::uint32_t leaf = index ^ offset(m_units[index]);
+        return leaf < m_units.size() ? m_units[leaf] & ~IS_LEAF_BIT : 0;
     }
     // The value stored for exactly this key.
     std::optional<std::uint32_t> find(std::string_view key) const;
