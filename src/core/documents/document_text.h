@@ -1,0 +1,40 @@
+#pragma once
+// Text of a document of any supported format, the block reader for very large files and the text
+// export beside the document.
+
+#include <functional>
+
+#include <QString>
+
+#include "documents/text_options.h"
+
+namespace korval {
+
+// Files this large and larger are read in blocks of this size.
+inline constexpr qint64 CHUNK_SIZE = 536870912;
+
+// The document's text followed by a line feed and a blank. `for_context` gives workbook rows as single
+// lines. `with_save` also writes that result in UTF-8 to text_export_path(path).
+// Unreadable ".docx", ".xls", ".xlsx" files and failing picture recognition give empty text and a log
+// record; other failures (a damaged PDF, a failing ".doc" converter, an unreadable text or CSV file)
+// throw DocumentError for the caller to handle.
+QString get_document_text(const QString& path, const TextOptions& options, bool for_context = false,
+                          bool with_save = false);
+
+// The decoded texts of successive blocks of the file, handed to `on_chunk` one after another. A block
+// no encoding reads gives empty text. Throws DocumentError when the file cannot be opened.
+void file_chunks_generator(const QString& path, const TextOptions& options,
+                           const std::function<void(const QString& text)>& on_chunk, qint64 block_size = CHUNK_SIZE);
+
+// A text or CSV file decoded with the encoding found from its first line (the whole file decides when
+// the first line misleads); line ends become line feeds.
+QString read_text_file(const QString& path, const TextOptions& options);
+
+// Beside the document, named like it with the last extension replaced by ".txt"; a ".txt" document
+// gets ".txt" added instead ("notes.txt" gives "notes.txt.txt"), so that it is never overwritten.
+QString text_export_path(const QString& path);
+
+// Text export of one document: its text, also written to text_export_path(path).
+QString recognize_text_from_file(const QString& path, const TextOptions& options);
+
+}  // namespace korval

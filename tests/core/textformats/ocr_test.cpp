@@ -1,0 +1,72 @@
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "documents/document_text.h"
+#include "documents/image_decoding.h"
+#include "documents/ocr.h"
+#include "log_capture.h"
+#include "support/test_support.h"
+
+using namespace korval;
+
+TEST(Ocr, RecognisesRussianWordInPicture)
+{
+    TesseractOCR ocr;
+    const QString text = ocr.text_from_bytes(test::fixture("textformats/ocr_word.png"));
+    EXPECT_TRUE(text.contains("Москва")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith('\n'));
+    EXPECT_EQ(ocr.text_from_file(test::fixture("textformats/ocr_word.png")), QString());
+
+    const GreyImage grey = decode_image_bytes(test::read_file(test::fixture("textformats/ocr_word.jpg")));
+    ASSERT_EQ(grey.width, 360);
+    ASSERT_EQ(grey.height, 90);
+    EXPECT_TRUE(ocr.text_from_bytes(grey).contains("Москва"));
+}
+
+TEST(Ocr, PictureDocumentsFollowTheRecognitionSetting)
+{
+    test::ScratchDir dir;
+    QFile::copy(test::fixture("textformats/ocr_word.png"), dir.file("word.png"));
+    QFile::copy(test::fixture("textformats/ocr_word.jpg"), dir.file("Word.JPG"));
+
+    for (const QString name : {"word.png", "Word.JPG"}) {
+        const QString text = get_document_text(dir.file(name), TextOptions{});
+        EXPECT_TRUE(text.contains("Москва")) << name.toStdString();
+        EXPECT_TRUE(text.endsWith("\n\n ")) << name.toStdString();  // the engine's line feed, one more, and the blank
+    }
+    TextOptions off;
+    off.recognize_images = false;
+    EXPECT_EQ(get_document_text(dir.file("word.png"), off), QString("\n "));
+}
+
+TEST(Ocr, UnreadablePictureGivesEmptyTextAndLogRecord)
+{
+    test::ScratchDir dir;
+    test::write_file(dir.file("broken.png"), "not a picture");
+    test::LogCapture logs;
+    EXPECT_EQ(get_document_text(dir.file("broken.png"), TextOptions{}), QString("\n "));
+    EXPECT_TRUE(logs.contains("Error get document text " + dir.file("broken.png").toStdString() + ": "));
+}
+
+TEST(Ocr, EachThreadHasItsOwnEngine)
+{
+    const GreyImage grey = decode_image_bytes(test::read_file(test::fixture("textformats/ocr_word.png")));
+    QString first, second;
+    std::thread a([&] { first = get_ocr()->text_from_bytes(grey); });
+    std::thread b([&] { second = get_ocr()->text_from_bytes(grey); });
+    a.join();
+    b.join();
+    EXPECT_TRUE(first.contains("Москва"));
+    EXPECT_EQ(first, second);
+}
+
+TEST(Ocr, MissingLanguageDataIsAnError)
+{
+    test::ScratchDir dir;
+    TesseractOCR ocr(dir.path());
+    const GreyImage grey = decode_image_bytes(test::read_file(test::fixture("textformats/ocr_word.png")));
+    EXPECT_THROW(ocr.text_from_bytes(grey), OcrError);
+}

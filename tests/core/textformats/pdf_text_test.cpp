@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "documents/document_error.h"
+#include "documents/document_text.h"
+#include "documents/image_decoding.h"
+#include "documents/pdf_images.h"
+#include "documents/pdf_text.h"
+#include "log_capture.h"
+#include "pdf_builder.h"
+#include "support/test_support.h"
+
+using namespace korval;
+
+namespace {
+
+const QByteArray IMAGE_ON_PAGE = "q 360 0 0 90 50 700 cm /Im1 Do Q";
+const QByteArray GREY_360_90 = "/Width 360 /Height 90 /ColorSpace /DeviceGray ";
+
+// The scanned word as a PDF image object, in each of the encodings scanners use.
+test::PdfImageObject scanned_word(const QString& kind)
+{
+    if (kind == "jpeg")
+        return {GREY_360_90 + "/BitsPerComponent 8 /Filter /DCTDecode",
+                test::read_file(test::fixture("textformats/ocr_word.jpg"))};
+    if (kind == "ccitt")
+        return {GREY_360_90 + "/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 360 /Rows 90 >>",
+                test::read_file(test::fixture("textformats/ocr_word.g4"))};
+    const GreyImage grey = decode_image_bytes(test::read_file(test::fixture("textformats/ocr_word.png")));
+    if (kind == "rgb") {
+        QByteArray rgb;
+        for (char pixel : grey.pixels)
+            rgb += QByteArray(3, pixel);
+        return {"/Width 360 /Height 90 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                test::flate(rgb)};
+    }
+    return {GREY_360_90 + "/BitsPerComponent 8 /Filter /FlateDecode", test::flate(grey.pixels)};
+}
+
+}  // namespace
+
+TEST(PdfText, TextLayerKeepsHyphensAtLineEnds)
+{
+    const QByteArray pdf = test::build_pdf(
+        "BT /F1 12 Tf 72 720 Td (Contact info@vector-) Tj 0 -14 Td (group.com or 307-63-) Tj 0 -14 Td (31 today) Tj ET");
+    const QString text = pdf_text_layer(pdf);
+    EXPECT_TRUE(text.contains("info@vector-\ngroup.com")) << text.toStdString();
+    EXPECT_TRUE(text.contains("307-63-\n31")) << text.toStdString();
+}
+
+TEST(PdfText, DamagedFileIsAnError)
+{
+    EXPECT_THROW(pdf_text_layer("%PDF-1.4 nothing else"), DocumentError);
+    test::ScratchDir dir;
+    test::write_file(dir.file("broken.pdf"), "not a pdf at all");
+    EXPECT_THROW(get_document_text(dir.file("broken.pdf"), TextOptions{}), DocumentError);
+}
+
+TEST(PdfText, ScannedPageIsRecognisedOnlyWhenAskedFor)
+{
+    test::ScratchDir dir;
+    test::write_file(dir.file("scan.pdf"), test::build_pdf(IMAGE_ON_PAGE, {scanned_word("jpeg")}));
+
+    TextOptions off;
+    off.recognize_images = false;
+    EXPECT_EQ(get_document_text(dir.file("scan.pdf"), off).trimmed(), QString());
+
+    test::LogCapture logs;
+    const QString text = get_document_text(dir.file("scan.pdf"), TextOptions{});
+    EXPECT_TRUE(text.contains("Москва")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\n "));
+    EXPECT_TRUE(logs.contains("... Working with images inside \"scan.pdf\""));
+    EXPECT_TRUE(logs.contains("... Processed images: 1"));
+}
+
+TEST(PdfText, ImageEncodingsOfScans)
+{
+    for (const QString kind : {"jpeg", "flate", "rgb", "ccitt"}) {
+        test::ScratchDir dir;
+        test::write_file(dir.file("scan.pdf"), test::build_pdf(IMAGE_ON_PAGE, {scanned_word(kind)}));
+        const QString text = pdf_text(dir.file("scan.pdf"), TextOptions{});
+        EXPECT_TRUE(text.contains("Москва")) << kind.toStdString() << ": " << text.toStdString();
+    }
+}
+
+TEST(PdfText, FailingImageIsLoggedAndSkipped)
+{
+    test::ScratchDir dir;
+    const test::PdfImageObject broken{GREY_360_90 + "/BitsPerComponent 8 /Filter /FlateDecode", "not zlib data"};
+    const test::PdfImageObject jbig2{GREY_360_90 + "/BitsPerComponent 1 /Filter /JBIG2Decode", "x"};
+    test::write_file(dir.file("mixed.pdf"),
+                     test::build_pdf("q 360 0 0 90 50 700 cm /Im1 Do /Im2 Do /Im3 Do Q",
+                                     {broken, jbig2, scanned_word("flate")}));
+    test::LogCapture logs;
+    const QString text = pdf_text(dir.file("mixed.pdf"), TextOptions{});
+    EXPECT_TRUE(text.contains("Москва")) << text.toStdString();
+    EXPECT_TRUE(logs.contains("Error processing image /Im1 on page 1 of mixed.pdf"));
+    EXPECT_TRUE(logs.contains("Error processing image /Im2 on page 1 of mixed.pdf: JBIG2"));
+    EXPECT_TRUE(logs.contains("... Processed images: 1"));
+}
+
+TEST(PdfText, SamplesBecomeGrey)
+{
+    struct Case {
+        const char* name;
+        SampleLayout layout;
+        QByteArray samples;
+        QByteArray grey;
+    };
+    const auto layout = [](int width, int height, int components, int bits) {
+        SampleLayout result;
+        result.width = width;
+        result.height = height;
+        result.components = components;
+        result.bits = bits;
+        return result;
+    };
+    SampleLayout bits1 = layout(4, 2, 1, 1);
+    SampleLayout bits1_inverted = bits1;
+    bits1_inverted.invert = true;
+    SampleLayout rgb = layout(2, 1, 3, 8);
+    SampleLayout cmyk = layout(2, 1, 4, 8);
+    SampleLayout bits4 = layout(3, 1, 1, 4);
+    SampleLayout indexed = layout(3, 1, 1, 8);
+    indexed.palette = QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
+    indexed.palette_components = 3;
+    SampleLayout bits16 = layout(2, 1, 1, 16);
+    const std::vector<Case> cases = {
+        // rows start on a byte: 4 one-bit pixels use the high half of each row byte
+        {"1 bit", bits1, QByteArray("\xA0\x50", 2), QByteArray("\xFF\x00\xFF\x00\x00\xFF\x00\xFF", 8)},
+        {"1 bit inverted", bits1_inverted, QByteArray("\xA0\x50", 2), QByteArray("\x00\xFF\x00\xFF\xFF\x00\xFF\x00", 8)},
+        {"rgb", rgb, QByteArray("\xFF\xFF\xFF\xFF\x00\x00", 6), QByteArray("\xFF\x4C", 2)},
+        {"cmyk", cmyk, QByteArray("\x00\x00\x00\x00\x00\x00\x00\xFF", 8), QByteArray("\xFF\x00", 2)},
+        {"4 bits", bits4, QByteArray("\x0F\x80", 2), QByteArray("\x00\xFF\x88", 3)},
+        {"indexed", indexed, QByteArray("\x01\x00\x05", 3), QByteArray("\xFF\x00\xFF", 3)},
+        {"16 bits", bits16, QByteArray("\xFF\x00\x12\x34", 4), QByteArray("\xFF\x12", 2)},
+    };
+    for (const Case& c : cases) {
+        const GreyImage grey = grey_from_samples(c.samples, c.layout);
+        EXPECT_EQ(grey.pixels.toHex(), c.grey.toHex()) << c.name;
+    }
+    EXPECT_TRUE(grey_from_samples(QByteArray(3, 'x'), rgb).is_empty());  // too short
+}
