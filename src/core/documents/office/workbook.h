@@ -1,9 +1,11 @@
 #pragma once
 // Spreadsheet cells with their kinds, read from ".xlsx" and ".xls" workbooks alike.
 //
-// A sheet is visited as a rectangle: rows 0 .. last used row, each padded with empty cells to the
-// sheet's width (the widest used column), so "each row, each column" readers see missing rows and
-// cells as empty ones. Row indexes are the sheet's own row numbers, 0-based.
+// A sheet is visited as a rectangle: rows 0 .. last stored row, each padded with empty cells to the
+// sheet's width, so "each row, each column" readers see missing rows and cells as empty ones. The
+// width is the widest stored row (".xls", and ".xlsx" without a <dimension> range) or the range the
+// ".xlsx" sheet declares; a row reaching beyond a declared range is delivered whole. Row indexes
+// are the sheet's own row numbers, 0-based.
 //
 // Cell texts:
 //   Text     the string as stored;
