@@ -1,0 +1,217 @@
+#include "documents/office/express_reading.h"
+
+#include "app_shell/logger.h"
+#include "documents/document_error.h"
+#include "documents/office/workbook.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTextCodec>
+
+#include <optional>
+
+namespace korval {
+
+namespace {
+
+const QString TYPE_HEADER = QStringLiteral("вид объекта");
+
+// Builds the result keeping first-met order of types and values.
+class ReadingBuilder {
+public:
+    void add(const QString& type, const QString& value, ExpressPosition position) {
+        auto type_at = m_type_index.constFind(type);
+        if (type_at == m_type_index.constEnd()) {
+            type_at = m_type_index.insert(type, static_cast<int>(m_result.data.size()));
+            m_result.data.emplace_back(type, QStringList());
+        }
+        m_result.data[static_cast<size_t>(*type_at)].second << value;
+        auto value_at = m_value_index.constFind(value);
+        if (value_at == m_value_index.constEnd()) {
+            value_at = m_value_index.insert(value, static_cast<int>(m_result.positions.size()));
+            m_result.positions.emplace_back(value, std::vector<ExpressPosition>());
+        }
+        m_result.positions[static_cast<size_t>(*value_at)].second.push_back(position);
+    }
+    ExpressReading take() { return std::move(m_result); }
+
+private:
+    ExpressReading m_result;
+    QHash<QString, int> m_type_index;
+    QHash<QString, int> m_value_index;
+};
+
+int type_column(const QStringList& header) {
+    for (int i = 0; i < header.size(); ++i)
+        if (header.at(i).trimmed().toLower().contains(TYPE_HEADER)) return i;
+    return -1;
+}
+
+bool known(const ExpressTypes& types, const QString& type) {
+    return types.is_known_type && types.is_known_type(type);
+}
+
+bool enabled(const ExpressTypes& types, const QString& type) {
+    return !types.is_parsing_enabled || types.is_parsing_enabled(type);
+}
+
+void log_elapsed(const QElapsedTimer& timer) {
+    log().info("Read express in " + QString::number(timer.elapsed() / 1000.0, 'f', 2).toStdString() + " s.");
+}
+
+ExpressReading read_workbook(const QString& path, const ExpressTypes& types) {
+    log().info("Express reading of special document (Excel)");
+    ReadingBuilder builder;
+    try {
+        const auto reader = open_workbook(path);
+        for (int sheet = 0; sheet < reader->sheet_count(); ++sheet) {
+            int column = -1;
+            bool header = true;
+            reader->read_sheet(sheet, [&](int row, const std::vector<Cell>& cells) {
+                if (header) {
+                    header = false;
+                    QStringList names;
+                    for (const Cell& cell : cells) names << cell_value_text(cell);
+                    column = type_column(names);
+                    return column >= 0;  // a sheet without the type column is skipped
+                }
+                if (static_cast<size_t>(column) + 1 >= cells.size()) return true;
+                const QString type = cell_value_text(cells[static_cast<size_t>(column)]).trimmed();
+                if (!known(types, type) || !enabled(types, type)) return true;
+                const QString value = cell_value_text(cells[static_cast<size_t>(column) + 1]);
+                if (!value.isEmpty()) builder.add(type, value, ExpressPosition{sheet, row});
+                return true;
+            });
+        }
+    } catch (const std::exception& error) {
+        log().error(percent_format("Error express reading document %s: %s", {path.toStdString(), error.what()}));
+        return {};
+    }
+    return builder.take();
+}
+
+// A private stand-in for the shared encoding chain (documents/encodings.h): strict UTF-8, then
+// Windows-1251, or only the encoding the setting names. To be replaced by decode_with_chain.
+std::optional<QString> decode_text(const QByteArray& bytes, const QString& encoding_setting) {
+    const auto decode_strict = [&](const char* codec_name) -> std::optional<QString> {
+        QTextCodec* codec = QTextCodec::codecForName(codec_name);
+        if (!codec) return std::nullopt;
+        QTextCodec::ConverterState state;
+        QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+        if (state.invalidChars > 0) return std::nullopt;
+        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+        return text;
+    };
+    if (encoding_setting == QLatin1String("1251")) return decode_strict("windows-1251");
+    if (encoding_setting == QLatin1String("cp1252")) return decode_strict("windows-1252");
+    if (encoding_setting == QLatin1String("866")) return decode_strict("IBM866");
+    if (encoding_setting == QLatin1String("utf-8")) return decode_strict("UTF-8");
+    if (encoding_setting == QLatin1String("ANSI")) return decode_strict("windows-1251");
+    if (auto text = decode_strict("UTF-8")) return text;
+    return decode_strict("windows-1251");
+}
+
+ExpressReading read_csv(const QString& path, const ExpressTypes& types, const TextOptions& options) {
+    log().info("Express reading of special document (CSV)");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw DocumentError("cannot open file: " + file.errorString().toStdString());
+    const std::optional<QString> text = decode_text(file.readAll(), options.encoding);
+    if (!text) return {};
+    const std::vector<QStringList> records = parse_semicolon_csv(*text);
+    if (records.empty()) return {};
+    const int column = type_column(records.front());
+    if (column < 0) return {};
+    ReadingBuilder builder;
+    for (size_t row = 1; row < records.size(); ++row) {
+        const QStringList& fields = records[row];
+        if (column + 1 >= fields.size()) continue;
+        const QString type = fields.at(column).trimmed();
+        if (!known(types, type)) continue;
+        // An empty value names no object.
+        const QString& value = fields.at(column + 1);
+        if (!value.isEmpty()) builder.add(type, value, ExpressPosition{-1, static_cast<int>(row)});
+    }
+    return builder.take();
+}
+
+}  // namespace
+
+const QStringList* ExpressReading::values(const QString& type) const {
+    for (const auto& [name, list] : data)
+        if (name == type) return &list;
+    return nullptr;
+}
+
+const std::vector<ExpressPosition>* ExpressReading::positions_of(const QString& value) const {
+    for (const auto& [name, list] : positions)
+        if (name == value) return &list;
+    return nullptr;
+}
+
+ExpressReading document_express_reading(const QString& path, const ExpressTypes& types, const TextOptions& options) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool workbook = suffix == QLatin1String("xls") || suffix == QLatin1String("xlsx");
+    if (!workbook && suffix != QLatin1String("csv")) return {};
+    QElapsedTimer timer;
+    timer.start();
+    ExpressReading result = workbook ? read_workbook(path, types) : read_csv(path, types, options);
+    log_elapsed(timer);
+    return result;
+}
+
+std::vector<QStringList> parse_semicolon_csv(const QString& text) {
+    std::vector<QStringList> records;
+    QStringList record;
+    QString field;
+    bool in_record = false;       // something of this line has been read
+    bool at_field_start = true;   // a quote opens quoting only here
+    bool quoted = false;          // inside a quoted section
+    const qsizetype size = text.size();
+    const auto end_field = [&] {
+        record << field;
+        field.clear();
+    };
+    const auto end_record = [&] {
+        if (in_record) end_field();
+        records.push_back(std::move(record));
+        record = QStringList();
+        in_record = false;
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c != QLatin1Char('"')) {
+                field += c;
+            } else if (i + 1 < size && text.at(i + 1) == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else {
+                quoted = false;
+            }
+            continue;
+        }
+        if (c == QLatin1Char(';')) {
+            end_field();
+            in_record = true;
+            at_field_start = true;
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n')) ++i;
+            end_record();
+            at_field_start = true;
+        } else if (c == QLatin1Char('"') && at_field_start) {
+            quoted = true;
+            in_record = true;
+            at_field_start = false;
+        } else {
+            field += c;
+            in_record = true;
+            at_field_start = false;
+        }
+    }
+    if (in_record || quoted) end_record();
+    return records;
+}
+
+}  // namespace korval

@@ -1,0 +1,68 @@
+#pragma once
+// Spreadsheet cells with their kinds, read from ".xlsx" and ".xls" workbooks alike.
+//
+// A sheet is visited as a rectangle: rows 0 .. last stored row, each padded with empty cells to the
+// sheet's width, so "each row, each column" readers see missing rows and cells as empty ones. The
+// width is the widest stored row (".xls", and ".xlsx" without a <dimension> range) or the range the
+// ".xlsx" sheet declares; a row reaching beyond a declared range is delivered whole. Row indexes
+// are the sheet's own row numbers, 0-based.
+//
+// Cell texts:
+//   Text     the string as stored;
+//   Number   number_to_text of the value (12.0 -> "12", 12.5 -> "12.5");
+//   Date     dd.mm.yyyy, or dd.mm.yyyy hh:mm:ss when the time is not midnight, or hh:mm:ss for a
+//            pure time (a serial below 1 in the 1900 date system); `number` keeps the serial;
+//   Boolean  "1" or "0" (number 1 or 0), as the classic spreadsheet readers give a boolean's value;
+//   Error    the error literal ("#DIV/0!", "#N/A", ...);
+//   Empty    "".
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace korval {
+
+enum class CellKind { Empty, Text, Number, Date, Boolean, Error };
+
+struct Cell {
+    CellKind kind = CellKind::Empty;
+    QString text;
+    double number = 0;
+};
+
+class WorkbookReader {
+public:
+    virtual ~WorkbookReader();
+    virtual int sheet_count() const = 0;
+    virtual QString sheet_name(int sheet) const = 0;
+    // Visits the rows of one sheet in order; on_row returns false to stop. Throws DocumentError
+    // when the sheet's data is damaged.
+    virtual void read_sheet(int sheet,
+                            const std::function<bool(int row_index, const std::vector<Cell>& cells)>& on_row) = 0;
+};
+
+// Opens by extension (".xlsx", ".xls", any letter case). Throws DocumentError on a file that
+// cannot be read as a workbook or has another extension.
+std::unique_ptr<WorkbookReader> open_workbook(const QString& path);
+
+// A cell's value as one line of document text: a number (and a boolean, 1 or 0) written by
+// number_to_text, every other kind by its text; line breaks inside the cell become blanks.
+QString cell_value_text(const Cell& cell);
+
+// Cell constructors shared by the readers.
+Cell number_cell(double value);
+Cell boolean_cell(bool value);
+Cell text_cell(QString text);
+Cell error_cell(QString text);
+// A serial day number of the workbook's date system as a Date cell; a serial that is no date
+// (negative, beyond year 9999) stays a Number cell.
+Cell date_cell(double serial, bool date1904);
+
+// Whether a number format code shows a date or time: a d, m, y, h or s outside quoted text,
+// bracketed sections and escaped characters. Built-in format ids are checked by the readers.
+bool is_date_format_code(const QString& code);
+bool is_builtin_date_format(int format_id);
+
+}  // namespace korval

@@ -1,0 +1,352 @@
+#include "documents/office/xlsx_reader.h"
+
+#include "documents/document_error.h"
+#include "documents/office/zip_archive.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <cstdint>
+#include <map>
+
+namespace korval {
+
+namespace {
+
+// Caps on inflated part sizes. Sheets are streamed, so their cap bounds time, not memory.
+constexpr std::int64_t SMALL_PART_LIMIT = std::int64_t{64} << 20;
+constexpr std::int64_t SHARED_STRINGS_LIMIT = std::int64_t{1} << 30;
+constexpr std::int64_t SHEET_LIMIT = std::int64_t{4} << 30;
+constexpr int MAX_COLUMNS = 16384;
+constexpr int MAX_ROWS = 1048576;
+
+struct Relationship {
+    QString type;
+    QString target;  // resolved part name, without a leading "/"
+};
+
+QString part_directory(const QString& part) {
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+QString resolve_target(const QString& base_directory, const QString& target) {
+    const QString joined = target.startsWith(QLatin1Char('/')) ? target.mid(1) : base_directory + target;
+    QStringList segments;
+    for (const QString& segment : joined.split(QLatin1Char('/'))) {
+        if (segment.isEmpty() || segment == QLatin1String(".")) continue;
+        if (segment == QLatin1String("..")) {
+            if (!segments.isEmpty()) segments.removeLast();
+            continue;
+        }
+        segments << segment;
+    }
+    return segments.join(QLatin1Char('/'));
+}
+
+QString relationships_part(const QString& part) {
+    const QString directory = part_directory(part);
+    return directory + QStringLiteral("_rels/") + part.mid(directory.size()) + QStringLiteral(".rels");
+}
+
+[[noreturn]] void fail_xml(const QXmlStreamReader& xml, const QIODevice* device, const QString& part) {
+    const auto* entry = dynamic_cast<const ZipEntryDevice*>(device);
+    if (entry && entry->over_limit()) throw DocumentError("archive part is too large: " + part.toStdString());
+    throw DocumentError("damaged XML in " + part.toStdString() + ": " + xml.errorString().toStdString());
+}
+
+// Relationship id -> relationship; a package without the part has none.
+std::map<QString, Relationship> read_relationships(const ZipArchive& zip, const QString& source_part) {
+    std::map<QString, Relationship> result;
+    const QString rels = relationships_part(source_part);
+    if (!zip.contains(rels)) return result;
+    QXmlStreamReader xml(zip.read(rels, SMALL_PART_LIMIT));
+    const QString base = part_directory(source_part);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship")) continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (attributes.value(QLatin1String("TargetMode")) == QLatin1String("External")) continue;
+        result[attributes.value(QLatin1String("Id")).toString()] =
+            Relationship{attributes.value(QLatin1String("Type")).toString(),
+                         resolve_target(base, attributes.value(QLatin1String("Target")).toString())};
+    }
+    if (xml.hasError()) fail_xml(xml, nullptr, rels);
+    return result;
+}
+
+const Relationship* find_by_type(const std::map<QString, Relationship>& relationships, QLatin1String type_suffix) {
+    for (const auto& [id, relationship] : relationships)
+        if (relationship.type.endsWith(type_suffix)) return &relationship;
+    return nullptr;
+}
+
+// "_x000D_" and the like: characters XML cannot carry, escaped by the spreadsheet writer.
+QString decode_escapes(QString text) {
+    if (!text.contains(QLatin1String("_x"))) return text;
+    QString result;
+    result.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('_') && i + 6 < text.size() && text.at(i + 1) == QLatin1Char('x') &&
+            text.at(i + 6) == QLatin1Char('_')) {
+            bool ok = false;
+            const uint code = QStringView(text).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                result += QChar(static_cast<char16_t>(code));
+                i += 6;
+                continue;
+            }
+        }
+        result += text.at(i);
+    }
+    return result;
+}
+
+// The text of a string item (<si>, <is>): plain or rich-text runs, phonetic hints left out.
+void collect_text(QXmlStreamReader& xml, QString& out) {
+    while (xml.readNextStartElement()) {
+        const QStringView name = xml.name();
+        if (name == QLatin1String("t")) {
+            out += xml.readElementText();
+        } else if (name == QLatin1String("r")) {
+            collect_text(xml, out);
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+}
+
+// "BC12" -> 54; -1 without letters, MAX_COLUMNS when beyond the last column.
+int column_of(QStringView reference) {
+    int column = 0;
+    int letters = 0;
+    for (const QChar c : reference) {
+        const char16_t u = c.toUpper().unicode();
+        if (u < 'A' || u > 'Z') break;
+        column = column * 26 + (u - 'A' + 1);
+        if (++letters > 3 || column > MAX_COLUMNS) return MAX_COLUMNS;
+    }
+    return letters == 0 ? -1 : column - 1;
+}
+
+double serial_of(const QDateTime& moment, bool date1904) {
+    const QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    double days = static_cast<double>(epoch.daysTo(moment.date()));
+    if (!date1904 && days < 61) days -= 1;  // before the phantom 29.02.1900
+    return days + moment.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+}  // namespace
+
+XlsxReader::XlsxReader(const QString& path) : m_zip(std::make_unique<ZipArchive>(path)) {
+    QString workbook_part = QStringLiteral("xl/workbook.xml");
+    const auto package = read_relationships(*m_zip, QString());
+    if (const Relationship* office = find_by_type(package, QLatin1String("/officeDocument"))) workbook_part = office->target;
+    if (!m_zip->contains(workbook_part)) throw DocumentError("the package holds no workbook");
+    read_workbook(workbook_part);
+}
+
+XlsxReader::~XlsxReader() = default;
+
+QString XlsxReader::sheet_name(int sheet) const {
+    if (sheet < 0 || sheet >= sheet_count()) throw DocumentError("no such sheet");
+    return m_sheets[static_cast<size_t>(sheet)].name;
+}
+
+void XlsxReader::read_workbook(const QString& workbook_part) {
+    const auto relationships = read_relationships(*m_zip, workbook_part);
+    QXmlStreamReader xml(m_zip->read(workbook_part, SMALL_PART_LIMIT));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == QLatin1String("workbookPr")) {
+            const QStringView value = attributes.value(QLatin1String("date1904"));
+            m_date1904 = value == QLatin1String("1") || value == QLatin1String("true");
+        } else if (xml.name() == QLatin1String("sheet")) {
+            QString id;
+            for (const QXmlStreamAttribute& attribute : attributes)
+                if (attribute.name() == QLatin1String("id") && !attribute.namespaceUri().isEmpty())
+                    id = attribute.value().toString();
+            const auto found = relationships.find(id);
+            if (found == relationships.end()) throw DocumentError("a sheet of the workbook has no part");
+            // Chart, dialog and macro sheets hold no cells.
+            if (!found->second.type.endsWith(QLatin1String("/worksheet"))) continue;
+            m_sheets.push_back(Sheet{attributes.value(QLatin1String("name")).toString(), found->second.target});
+        }
+    }
+    if (xml.hasError()) fail_xml(xml, nullptr, workbook_part);
+
+    const QString directory = part_directory(workbook_part);
+    const Relationship* styles = find_by_type(relationships, QLatin1String("/styles"));
+    const QString styles_part = styles ? styles->target : directory + QStringLiteral("styles.xml");
+    if (m_zip->contains(styles_part)) read_styles(styles_part);
+    const Relationship* strings = find_by_type(relationships, QLatin1String("/sharedStrings"));
+    const QString strings_part = strings ? strings->target : directory + QStringLiteral("sharedStrings.xml");
+    if (m_zip->contains(strings_part)) read_shared_strings(strings_part);
+}
+
+void XlsxReader::read_styles(const QString& part) {
+    QXmlStreamReader xml(m_zip->read(part, SMALL_PART_LIMIT));
+    QHash<int, QString> custom_formats;
+    std::vector<int> cell_formats;
+    bool in_cell_xfs = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringView name = xml.name();
+            if (name == QLatin1String("numFmt")) {
+                custom_formats.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                                      xml.attributes().value(QLatin1String("formatCode")).toString());
+            } else if (name == QLatin1String("cellXfs")) {
+                in_cell_xfs = true;
+            } else if (in_cell_xfs && name == QLatin1String("xf")) {
+                cell_formats.push_back(xml.attributes().value(QLatin1String("numFmtId")).toInt());
+            }
+        } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs")) {
+            in_cell_xfs = false;
+        }
+    }
+    if (xml.hasError()) fail_xml(xml, nullptr, part);
+    m_date_styles.clear();
+    for (const int format : cell_formats) {
+        const auto custom = custom_formats.constFind(format);
+        m_date_styles.push_back(custom != custom_formats.constEnd() ? is_date_format_code(*custom)
+                                                                    : is_builtin_date_format(format));
+    }
+}
+
+void XlsxReader::read_shared_strings(const QString& part) {
+    const auto device = m_zip->open(part, SHARED_STRINGS_LIMIT);
+    QXmlStreamReader xml(device.get());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si")) continue;
+        QString text;
+        collect_text(xml, text);
+        m_shared_strings << decode_escapes(std::move(text));
+    }
+    if (xml.hasError()) fail_xml(xml, device.get(), part);
+}
+
+int XlsxReader::measure_sheet_width(const QString& part) const {
+    const auto device = m_zip->open(part, SHEET_LIMIT);
+    QXmlStreamReader xml(device.get());
+    int width = 0;
+    int column = -1;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == QLatin1String("row")) {
+            column = -1;
+        } else if (xml.name() == QLatin1String("c")) {
+            const int at = column_of(xml.attributes().value(QLatin1String("r")));
+            column = at > column ? at : column + 1;
+            if (column < MAX_COLUMNS && column + 1 > width) width = column + 1;
+        }
+    }
+    if (xml.hasError()) fail_xml(xml, device.get(), part);
+    return width;
+}
+
+void XlsxReader::read_sheet(int sheet,
+                            const std::function<bool(int row_index, const std::vector<Cell>& cells)>& on_row) {
+    const QString part = [&] {
+        if (sheet < 0 || sheet >= sheet_count()) throw DocumentError("no such sheet");
+        return m_sheets[static_cast<size_t>(sheet)].part;
+    }();
+    const auto device = m_zip->open(part, SHEET_LIMIT);
+    QXmlStreamReader xml(device.get());
+
+    int width = -1;  // from <dimension> when it names a range, else measured before the data
+    int last_row = -1;
+    std::vector<Cell> row;
+    std::vector<Cell> empty_row;
+
+    const auto make_cell = [&](QStringView type, int style, bool has_value, QString value, bool has_inline,
+                               QString inline_text) -> Cell {
+        if (type == QLatin1String("inlineStr")) return text_cell(decode_escapes(has_inline ? inline_text : value));
+        if (!has_value) return Cell{};
+        if (type == QLatin1String("s")) {
+            bool ok = false;
+            const int index = value.trimmed().toInt(&ok);
+            if (!ok || index < 0 || index >= m_shared_strings.size())
+                throw DocumentError("shared string index out of range in " + part.toStdString());
+            return text_cell(m_shared_strings.at(index));
+        }
+        if (type == QLatin1String("str")) return text_cell(decode_escapes(value));
+        if (type == QLatin1String("b")) return boolean_cell(value.trimmed() == QLatin1String("1") ||
+                                                            value.trimmed() == QLatin1String("true"));
+        if (type == QLatin1String("e")) return error_cell(value);
+        if (type == QLatin1String("d")) {
+            const QDateTime moment = QDateTime::fromString(value.trimmed(), Qt::ISODate);
+            return moment.isValid() ? date_cell(serial_of(moment, m_date1904), m_date1904) : text_cell(value);
+        }
+        bool ok = false;
+        const double number = value.trimmed().toDouble(&ok);
+        if (!ok) return text_cell(value);
+        const bool is_date = style >= 0 && static_cast<size_t>(style) < m_date_styles.size() &&
+                             m_date_styles[static_cast<size_t>(style)];
+        return is_date ? date_cell(number, m_date1904) : number_cell(number);
+    };
+
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const QStringView name = xml.name();
+        if (name == QLatin1String("dimension")) {
+            const QStringView reference = xml.attributes().value(QLatin1String("ref"));
+            const qsizetype colon = reference.indexOf(QLatin1Char(':'));
+            if (colon > 0) {
+                const int end = column_of(reference.mid(colon + 1));
+                if (end >= 0 && end < MAX_COLUMNS) width = end + 1;
+            }
+        } else if (name == QLatin1String("sheetData")) {
+            if (width < 0) width = measure_sheet_width(part);
+            empty_row.assign(static_cast<size_t>(width), Cell{});
+        } else if (name == QLatin1String("row")) {
+            bool ok = false;
+            int index = xml.attributes().value(QLatin1String("r")).toInt(&ok) - 1;
+            if (!ok || index <= last_row) index = last_row + 1;
+            if (index >= MAX_ROWS) throw DocumentError("row number out of range in " + part.toStdString());
+            row.clear();
+            int column = -1;
+            while (xml.readNextStartElement()) {
+                if (xml.name() != QLatin1String("c")) {
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const int at = column_of(attributes.value(QLatin1String("r")));
+                column = at > column ? at : column + 1;
+                const QString type = attributes.value(QLatin1String("t")).toString();
+                const QStringView style_text = attributes.value(QLatin1String("s"));
+                const int style = style_text.isEmpty() ? 0 : style_text.toInt();
+                QString value;
+                QString inline_text;
+                bool has_value = false;
+                bool has_inline = false;
+                while (xml.readNextStartElement()) {
+                    if (xml.name() == QLatin1String("v")) {
+                        value = xml.readElementText();
+                        has_value = true;
+                    } else if (xml.name() == QLatin1String("is")) {
+                        collect_text(xml, inline_text);
+                        has_inline = true;
+                    } else {
+                        xml.skipCurrentElement();
+                    }
+                }
+                if (column >= MAX_COLUMNS) continue;
+                if (row.size() <= static_cast<size_t>(column)) row.resize(static_cast<size_t>(column) + 1);
+                row[static_cast<size_t>(column)] =
+                    make_cell(type, style, has_value, std::move(value), has_inline, std::move(inline_text));
+            }
+            if (xml.hasError()) break;
+            for (int gap = last_row + 1; gap < index; ++gap)
+                if (!on_row(gap, empty_row)) return;
+            if (row.size() < empty_row.size()) row.resize(empty_row.size());
+            if (!on_row(index, row)) return;
+            last_row = index;
+        }
+    }
+    if (xml.hasError()) fail_xml(xml, device.get(), part);
+}
+
+}  // namespace korval
