@@ -4,11 +4,17 @@
 #include "app/start_window.h"
 #include "app/widget_prompter.h"
 #include "app_shell/fatal_error.h"
+#include "app_shell/installation.h"
 #include "app_shell/logger.h"
+#include "app_shell/settings_file.h"
+#include "app_shell/settings_migration.h"
+#include "app_shell/user_settings.h"
+#include "extraction/name_resources_loader.h"
 #include "app_shell/start_codes.h"
 #include "app_shell/start_paths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStringList>
 
@@ -79,14 +85,44 @@ int start_program(int argc, char** argv) {
     }
     hold_log_file(paths.logs);
 
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
-    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
-#endif
+    // Before any window: the installation's key, the settings file brought up to date, and the
+    // dictionaries the name cleaners cannot work without.
+    std::optional<QString> broken_settings_copy;
+    try {
+        installation_secrets();
+        UpdateVersionUsettings version_check(paths.usettings, paths.program_folder);
+        broken_settings_copy = version_check.broken_copy_path();
+        load_name_resources(paths.program_folder);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+        return EXIT_SETTINGS_ERROR;
+    }
+
+    UserSettings settings(paths.program_folder);
     KorvalApplication application(argc, argv);
     quit_on_terminate_signals(application);
     set_current_prompter(std::make_shared<WidgetPrompter>());
-    application.install_fatal_error_handler(std::make_shared<FatalErrorHandler>([] { return std::string(); }));
+    application.install_fatal_error_handler(std::make_shared<FatalErrorHandler>([&settings] {
+        const auto& value = settings.settings()["Начало запроса в веб-приложение"];
+        return value.is_string() ? value.get<std::string>() : std::string();
+    }));
+
+    const bool first_start = !QFileInfo::exists(paths.usettings);
+    settings.load(paths.usettings);
+    if (first_start) {
+        try {
+            settings.update_frequencies();  // a complete settings file from the first start on
+        } catch (const std::exception& e) {
+            current_prompter()->show_message(MessageKind::Critical, "Ошибка", "Не удалось записать файл настроек.",
+                                             QString::fromUtf8(e.what()));
+        }
+    }
+    if (broken_settings_copy) {
+        current_prompter()->show_message(
+            MessageKind::Warning, "Ошибка",
+            "Файл настроек поврежден и не может быть прочитан. Используются настройки по умолчанию.",
+            "Копия поврежденного файла сохранена: " + *broken_settings_copy);
+    }
 
     QStringList arguments = application.arguments();
     arguments.removeFirst();

@@ -58,12 +58,23 @@ TEST(Startup, NormalStartCreatesLogFileAndEndsCleanlyOnTerminate) {
                                            "Usettings = ~/Korval/usettings.json\n"
                                            "Installation = ~/Korval/installation.json\n");
     write_file(dir.file("home/Korval/temp/leftover.txt"), "x");
+    // A settings file two versions old is migrated before any window opens.
+    write_file(dir.file("home/Korval/usettings.json"), R"({"version": "1.28", "settings": {"Уровень логирования": "INFO"}})");
     QProcess process;
     process.setProcessEnvironment(offscreen_environment(dir));
     process.start(exe, {});
     ASSERT_TRUE(process.waitForStarted());
     EXPECT_TRUE(wait_until([&] { return QFileInfo::exists(dir.file("home/Korval/log/korval.log")); }));
-    EXPECT_TRUE(wait_until([&] { return QFileInfo::exists(dir.file("home/Korval/usettings.json")); }));
+    EXPECT_TRUE(wait_until([&] { return QFileInfo::exists(dir.file("bin/usettings_old_version/usettings_1_29.json")); }));
+    EXPECT_TRUE(wait_until([&] { return read_file(dir.file("home/Korval/usettings.json")).contains("\"1.30\""); }));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("bin/usettings_old_version/usettings_1_28.json")));
+    // The start is complete once the start mode is logged; only then is a termination request a normal end.
+    QByteArray out;
+    EXPECT_TRUE(wait_until([&] {
+        process.waitForReadyRead(50);
+        out += process.readAllStandardOutput();
+        return out.contains("Start mode PROCESS");
+    }));
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -71,4 +82,19 @@ TEST(Startup, NormalStartCreatesLogFileAndEndsCleanlyOnTerminate) {
     // The temporary folder is emptied when the event loop ends.
     EXPECT_FALSE(QFileInfo::exists(dir.file("home/Korval/temp/leftover.txt")));
     EXPECT_TRUE(QDir(dir.file("home/Korval/temp")).exists());
+}
+
+TEST(Startup, UnsupportedSettingsVersionStopsTheStart) {
+    ScratchDir dir;
+    const QString exe = install_copy(dir);
+    write_file(dir.file("bin/config.ini"), "[PATH]\nLogs = ~/k.log\nTemp = ~/temp\nUsettings = ~/u.json\n"
+                                           "Installation = ~/installation.json\n");
+    write_file(dir.file("home/u.json"), R"({"version": "1.31"})");
+    QProcess process;
+    process.setProcessEnvironment(offscreen_environment(dir));
+    process.start(exe, {});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 3);
+    EXPECT_TRUE(process.readAllStandardError().contains("Usetting version not supported"));
+    EXPECT_EQ(read_file(dir.file("home/u.json")), R"({"version": "1.31"})");
 }

@@ -1,0 +1,16 @@
+#pragma once
+// Loads what the personal-name cleaners need, once at start: the morphological analyser and the
+// installation's name lists.
+
+#include <QString>
+
+namespace korval {
+
+inline constexpr const char* SURNAMES_FILE_NAME = "surnames.json";
+
+// Installs the analyser-backed tagger and the name lists of "<program folder>/surnames.json".
+// Throws with a message for the user when the dictionaries are missing or the name-list file is
+// damaged; a missing name-list file leaves the lists empty (the analyser alone decides).
+void load_name_resources(const QString& program_folder);
+
+}  // namespace korval
