@@ -78,8 +78,8 @@ QStringList clean_passports(const QStringList& values, RecordedForms* forms) {
         bool year_ok = false;
         const int region = compact.left(2).toInt(&region_ok);
         const int year = compact.mid(2, 2).toInt(&year_ok);
-        if (!region_ok || !year_ok || compact.size() < 4)
-            throw CleaningError("Паспорт РФ: значение не является числом: " + value.toStdString());
+        // A value that is not digits (a user expression may give one) is skipped, not a failure of the document.
+        if (!region_ok || !year_ok || compact.size() < 4) continue;
         if (tax_numbers.contains(compact)) continue;
         if (!((year >= 0 && year <= 19) || (year >= 97 && year <= 99))) continue;
         if (never_regions.contains(region)) continue;

@@ -4,6 +4,10 @@
 #include "extraction/objects_processing.h"
 #include "extraction/translit.h"
 
+#include "app_shell/logger.h"
+
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -93,16 +97,41 @@ QStringList clean_customs(const QStringList& values) {
     return out;
 }
 
+namespace {
+
+QRegularExpression tag_expression(const QString& body) {
+    return QRegularExpression("\\b" + body + "\\b", QRegularExpression::CaseInsensitiveOption |
+                                                      QRegularExpression::UseUnicodePropertiesOption);
+}
+
+// A tag is expression text with "*" standing for any run of word characters. A tag that does not
+// compile is taken literally (but for "*"), so one bad tag does not fail every document.
+QRegularExpression compiled_tag(const QString& tag) {
+    static QMutex mutex;
+    static QHash<QString, QRegularExpression> cache;
+    QMutexLocker lock(&mutex);
+    const auto found = cache.constFind(tag);
+    if (found != cache.constEnd()) return *found;
+    QString pattern = tag;
+    pattern.replace("*", "\\w*");
+    QRegularExpression expression = tag_expression(pattern);
+    if (!expression.isValid()) {
+        log().warning(("Group tag is not a valid expression, matched literally: " + tag).toStdString());
+        QStringList pieces = tag.split('*');
+        for (QString& piece : pieces) piece = QRegularExpression::escape(piece);
+        expression = tag_expression(pieces.join("\\w*"));
+    }
+    cache.insert(tag, expression);
+    return expression;
+}
+
+}  // namespace
+
 QStringList get_communities(const QString& text, const OrderedMap<QString, QStringList>& groups_tags) {
     QStringList out;
     for (const auto& [group, tags] : groups_tags) {
         for (const QString& tag : tags) {
-            QString pattern = tag;
-            pattern.replace("*", "\\w*");
-            const QRegularExpression expression("\\b" + pattern + "\\b",
-                                                QRegularExpression::CaseInsensitiveOption |
-                                                    QRegularExpression::UseUnicodePropertiesOption);
-            if (expression.isValid() && expression.match(text).hasMatch()) {
+            if (compiled_tag(tag).match(text).hasMatch()) {
                 out.push_back(group);
                 break;
             }

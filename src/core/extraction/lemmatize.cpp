@@ -78,6 +78,8 @@ QString capitalize(const QString& word) {
 }
 
 QString lemmatize_single(const QString& word, bool male, NameKind kind) {
+    const NameResources& resources = name_resources();
+    if (resources.tagger && resources.tagger->is_nominative(word, kind, male)) return capitalize(word);
     for (const EndingRule& r : rules(male, kind)) {
         bool ends = false;
         for (const QString& ending : r.endings) {

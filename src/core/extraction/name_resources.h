@@ -10,11 +10,16 @@
 
 namespace korval {
 
+enum class NameKind { Surname, Name, Patronymic };
+
 // Tags of every parse of a word joined into one text; the cleaners look for "Surn", "Name", "Patr".
 class NameTagger {
 public:
     virtual ~NameTagger() = default;
     virtual QString tags(const QString& word) const = 0;
+    // True when one reading of the word is already the nominative singular of that kind of name, of
+    // the given sex: such a word needs no ending rule ("Артем" must not become "Артей").
+    virtual bool is_nominative(const QString& word, NameKind kind, bool male) const { return false; }
 };
 
 struct NameLists {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace korval {
 
 inline constexpr const char* SURNAMES_FILE_NAME = "surnames.json";
@@ -12,5 +14,9 @@ inline constexpr const char* SURNAMES_FILE_NAME = "surnames.json";
 // Throws with a message for the user when the dictionaries are missing or the name-list file is
 // damaged; a missing name-list file leaves the lists empty (the analyser alone decides).
 void load_name_resources(const QString& program_folder);
+
+class NameTagger;
+// The tagger backed by the shared morphological analyser (loads it on first use).
+std::shared_ptr<const NameTagger> make_morph_name_tagger();
 
 }  // namespace korval

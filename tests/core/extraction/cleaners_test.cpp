@@ -21,7 +21,7 @@ TEST(Cleaners, NumbersByTheirRules) {
     // Region 45 with year 05 survives; region 02 never occurs; year 50 is out of range; a valid legal
     // tax number is never a passport.
     EXPECT_EQ(clean_passports({"4505 123456", "0205123456", "4550123456", "1234567894"}), QStringList{"4505123456"});
-    EXPECT_THROW(clean_passports({"ab"}), CleaningError);
+    EXPECT_EQ(clean_passports({"ab", "45 05 123456"}), QStringList{"4505123456"});  // not digits: skipped
 }
 
 TEST(Cleaners, CompaniesTitlesAddressesAndCustoms) {
@@ -36,6 +36,10 @@ TEST(Cleaners, CompaniesTitlesAddressesAndCustoms) {
 }
 
 TEST(Cleaners, NominativeForms) {
+    test::install_fake_names();
+    // Already nominative by the analyser: left as it is (the ending rule would give "Артей").
+    EXPECT_EQ(lemmatize_single("Артем", true, NameKind::Name), "Артем");
+    EXPECT_EQ(lemmatize_single("Артемом", true, NameKind::Name), "Артемом");  // no rule for "ом" after "т"
     EXPECT_EQ(lemmatize_initial("Иванову Ивану Ивановичу", true), "Иванов Иван Иванович");
     EXPECT_EQ(lemmatize_initial("Ивановой Марии Ивановне", false), "Иванова Мария Ивановна");
     EXPECT_EQ(lemmatize_single("Анне", false, NameKind::Name), "Ана");  // leftmost match of the rule
@@ -88,4 +92,8 @@ TEST(Cleaners, GroupTagsWithWildcards) {
     const OrderedMap<QString, QStringList> groups = {{"ФЛ", {"Иванов", "Петров"}}, {"Спорт", {"ход*"}}, {"ЮЛ", {"Академик"}}};
     EXPECT_EQ(get_communities("петров любит ходьбу", groups), (QStringList{"ФЛ", "Спорт"}));
     EXPECT_EQ(get_communities("Ивановский академик", groups), QStringList{"ЮЛ"});
+    // A tag that is not a valid expression is matched literally.
+    const OrderedMap<QString, QStringList> broken = {{"Сделки", QStringList{"ооо (ип"}}};
+    EXPECT_EQ(get_communities("через ООО (ИП Иванов)", broken), QStringList{"Сделки"});
+    EXPECT_EQ(get_communities("через ООО ип", broken), QStringList{});
 }

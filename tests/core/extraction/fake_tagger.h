@@ -11,6 +11,12 @@ class FakeTagger : public NameTagger {
 public:
     explicit FakeTagger(QHash<QString, QString> tags) : m_tags(std::move(tags)) {}
     QString tags(const QString& word) const override { return m_tags.value(word.toLower()); }
+    // Nominative when the table's tags say so (sex is not modelled here).
+    bool is_nominative(const QString& word, NameKind kind, bool) const override {
+        const QString tags = m_tags.value(word.toLower());
+        const char* grammeme = kind == NameKind::Surname ? "Surn" : kind == NameKind::Name ? "Name" : "Patr";
+        return tags.contains(grammeme) && tags.contains("nomn");
+    }
 
 private:
     QHash<QString, QString> m_tags;
@@ -28,6 +34,7 @@ inline void install_fake_names() {
                             {"марии", "NOUN,anim,femn,Name sing,gent"},
                             {"иванович", "NOUN,anim,masc,Patr sing,nomn"},
                             {"договор", "NOUN,inan,masc sing,nomn"},
+                            {"артем", "NOUN,anim,masc,Name sing,nomn"},
                             {"купли", "NOUN,inan,femn sing,gent"},
                         }),
                         std::make_shared<NameLists>()});
