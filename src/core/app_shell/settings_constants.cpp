@@ -208,7 +208,9 @@ bool is_builtin_type(std::string_view type) { return contains(FIELDS_NAMES, type
 bool is_special_setting(std::string_view name) { return contains(SPECIAL_SETTINGS, name); }
 bool is_hidden_setting(std::string_view name) { return contains(HIDDEN_SETTINGS, name); }
 bool is_percentage_setting(std::string_view name) { return contains(PERCENTAGE_SETTINGS, name); }
-bool is_available_format(std::string_view format) { return contains(AVAILABLE_FORMATS, format); }
+bool is_available_format(std::string_view format) {
+    return AVAILABLE_FORMATS.contains(QString::fromUtf8(format.data(), static_cast<int>(format.size())));
+}
 bool is_dbms_name(std::string_view name) { return contains(DBMS_NAMES, name); }
 
 bool is_password_field(std::string_view name) {
@@ -269,7 +271,7 @@ ordered_json default_field_filter() {
 
 ordered_json default_formats() {
     ordered_json formats = ordered_json::object();
-    for (const auto format : AVAILABLE_FORMATS) formats[std::string(format)] = true;
+    for (const QString& format : AVAILABLE_FORMATS) formats[format.toStdString()] = true;
     return formats;
 }
 

@@ -2,6 +2,8 @@
 // The built-in tables of the settings file: its structure, the named settings with their defaults,
 // the source sections, the object types and the document formats. One place for all of them.
 
+#include "common/object_types.h"
+#include "documents/document_format.h"
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -17,15 +19,8 @@ inline constexpr const char* CURRENT_VERSION = "1.30";
 inline constexpr const char* SETTINGS_FILE_NAME = "usettings.json";
 inline constexpr const char* SPECIAL_DICTIONARIES_FOLDER = "Мои списки";
 
-// Built-in object types, in order; user-defined types follow them.
-inline constexpr std::array<std::string_view, 21> FIELDS_NAMES{
-    "Документ", "ИНН ЮЛ", "ИНН ФЛ", "ОГРН", "ФИО", "Компания", "Наименование", "E-mail", "Домен сайта",
-    "Номер телефона", "Адрес", "Инициалы", "Фамилия", "Теги", "Регион", "Фамилия и имя", "Счет",
-    "Банковская карта", "Паспорт РФ", "Дата", "Пользовательский"};
-
-inline constexpr std::array<std::string_view, 13> AVAILABLE_FORMATS{
-    ".docx", ".txt", ".xls", ".xlsx", ".rtf", ".pdf", ".csv", ".doc", ".png", ".jpg", ".tiff", ".bmp",
-    "Прочие текстовые форматы"};
+// FIELDS_NAMES (common/object_types.h) and AVAILABLE_FORMATS (documents/document_format.h) are
+// defined once, where their subsystems live.
 
 // Source sections, in order.
 inline constexpr std::array<std::string_view, 7> DBMS_NAMES{"OrientDB", "Oracle", "Postgres", "osn",

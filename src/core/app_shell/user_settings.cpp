@@ -124,8 +124,8 @@ void UserSettings::take_document(ordered_json document) {
 
     // 6. The formats are exactly the available ones.
     retain_keys(m_formats, [](const std::string& key) { return is_available_format(key); });
-    for (const auto format : AVAILABLE_FORMATS)
-        if (!m_formats.contains(std::string(format))) m_formats[std::string(format)] = true;
+    for (const QString& format : AVAILABLE_FORMATS)
+        if (!m_formats.contains(format.toStdString())) m_formats[format.toStdString()] = true;
 
     // 7. One filter record per current type.
     const std::vector<std::string> types = current_types();

@@ -5,11 +5,12 @@
 namespace korval {
 
 const QStringList& fields_names() {
-    using namespace type_names;
-    static const QStringList names = {DOCUMENT, ITN_LEGAL, ITN_PERSON, OGRN,    FULL_NAME, COMPANY,
-                                      TITLE,    EMAIL,     DOMAIN,     PHONE,   ADDRESS,   INITIALS,
-                                      SURNAME,  TAGS,      REGION,     SURNAME_AND_NAME, ACCOUNT,
-                                      BANK_CARD, PASSPORT, DATE,       CUSTOM};
+    static const QStringList names = [] {
+        QStringList out;
+        for (const std::string_view name : FIELDS_NAMES)
+            out.push_back(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+        return out;
+    }();
     return names;
 }
 

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <string_view>
+
 namespace korval {
 
 namespace type_names {
@@ -31,6 +34,12 @@ inline const QString CUSTOM = QStringLiteral("Пользовательский")
 }  // namespace type_names
 
 // FIELDS_NAMES: the 21 built-in types in order.
+inline constexpr std::array<std::string_view, 21> FIELDS_NAMES{
+    "Документ", "ИНН ЮЛ", "ИНН ФЛ", "ОГРН", "ФИО", "Компания", "Наименование", "E-mail", "Домен сайта",
+    "Номер телефона", "Адрес", "Инициалы", "Фамилия", "Теги", "Регион", "Фамилия и имя", "Счет",
+    "Банковская карта", "Паспорт РФ", "Дата", "Пользовательский"};
+
+// The same names as Qt strings.
 const QStringList& fields_names();
 bool is_builtin_type(const QString& name);
 

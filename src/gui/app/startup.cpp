@@ -2,6 +2,7 @@
 
 #include "app/korval_application.h"
 #include "app/start_window.h"
+#include "app/waiting_box.h"
 #include "app/widget_prompter.h"
 #include "app_shell/fatal_error.h"
 #include "app_shell/installation.h"
@@ -9,6 +10,8 @@
 #include "app_shell/settings_file.h"
 #include "app_shell/settings_migration.h"
 #include "app_shell/user_settings.h"
+#include "documents/document_text.h"
+#include "documents/text_options_from_settings.h"
 #include "extraction/name_resources_loader.h"
 #include "app_shell/start_codes.h"
 #include "app_shell/start_paths.h"
@@ -128,6 +131,21 @@ int start_program(int argc, char** argv) {
     arguments.removeFirst();
     const StartRequest request = classify_start_arguments(arguments);
     logger.info(std::string("Start mode ") + start_mode_name(request.mode));
+
+    if (request.mode == StartMode::ExtractText && request.kind == PathKind::Files) {
+        // Text export of the given files, then the end of the process: no event loop.
+        WaitingBox waiting("Пожалуйста, подождите, идет извлечение текста из документов");
+        const TextOptions options = text_options_from_settings(settings.settings());
+        for (const QString& file : request.files) {
+            try {
+                recognize_text_from_file(file, options);
+            } catch (const std::exception& e) {
+                // One unreadable document does not stop the export of the others.
+                log().error("Error extracting text from " + file.toStdString() + ": " + e.what());
+            }
+        }
+        return 0;
+    }
 
     StartWindow window(paths, request);
     window.show();

@@ -98,3 +98,22 @@ TEST(Startup, UnsupportedSettingsVersionStopsTheStart) {
     EXPECT_TRUE(process.readAllStandardError().contains("Usetting version not supported"));
     EXPECT_EQ(read_file(dir.file("home/u.json")), R"({"version": "1.31"})");
 }
+
+TEST(Startup, TextExportCodeWritesTextBesideEachFileAndEnds) {
+    ScratchDir dir;
+    const QString exe = install_copy(dir);
+    write_file(dir.file("bin/config.ini"), "[PATH]\nLogs = ~/k.log\nTemp = ~/temp\nUsettings = ~/u.json\n"
+                                           "Installation = ~/installation.json\n");
+    write_file(dir.file("docs/a.txt"), "Иванов Иван Иванович");
+    write_file(dir.file("docs/b.rtf"), R"({\rtf1\ansi\ansicpg1251 \'cf\'f0\'e8\'e2\'e5\'f2\par})");
+    write_file(dir.file("temp-marker"), "");
+    QProcess process;
+    process.setProcessEnvironment(offscreen_environment(dir));
+    process.setWorkingDirectory(dir.path());
+    process.start(exe, {"3", dir.file("docs/a.txt"), dir.file("docs/b.rtf"), dir.file("docs/missing.txt")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/a.txt.txt"))), "Иванов Иван Иванович\n ");
+    EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/b.txt"))), "Привет\n\n ");
+    EXPECT_FALSE(QFileInfo::exists(dir.file("docs/missing.txt.txt")));
+}
