@@ -1,0 +1,320 @@
+#include "search/documents_matches_parser.h"
+
+#include "app_shell/logger.h"
+#include "app_shell/setting_passwords.h"
+#include "app_shell/settings_constants.h"
+#include "app_shell/settings_file.h"
+#include "app_shell/start_paths.h"
+#include "common/object_types.h"
+#include "documents/document_text.h"
+#include "documents/office/express_reading.h"
+#include "extraction/default_expressions.h"
+#include "search/folder_walk.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSet>
+
+#include <atomic>
+#include <thread>
+
+namespace korval {
+
+namespace {
+
+constexpr qint64 MIB = 1048576;
+constexpr double LARGE_FILE_MIB = 512;
+
+QString seconds(const QElapsedTimer& timer, int decimals = 2) {
+    return QString::number(timer.nsecsElapsed() / 1e9, 'f', decimals);
+}
+
+QString absolute(const QString& path) {
+    QString out = QFileInfo(path).absoluteFilePath();
+    out.replace('\\', '/');
+    return out;
+}
+
+void make_distinct(QStringList& values) {
+    QSet<QString> seen;
+    QStringList out;
+    for (const QString& v : values)
+        if (!seen.contains(v)) {
+            seen.insert(v);
+            out.push_back(v);
+        }
+    values = std::move(out);
+}
+
+int worker_count() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// Runs job(i) for i in [0, count) on a pool of threads, one per processor; waits for all.
+void parallel_for(int count, const std::function<void(int)>& job) {
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    const int n = std::min(worker_count(), count);
+    for (int t = 0; t < n; ++t)
+        threads.emplace_back([&] {
+            for (int i = next++; i < count; i = next++) job(i);
+        });
+    for (auto& thread : threads) thread.join();
+}
+
+}  // namespace
+
+ParserSignals& ParserSignals::shared() {
+    static ParserSignals signals_;
+    return signals_;
+}
+
+DocumentsMatchesParser::DocumentsMatchesParser(SearchSettings settings, ParserOptions options)
+    : m_settings(settings), m_options(std::move(options)) {
+    // 1. Built-in types without expressions get the defaults, in the caller's mapping.
+    for (const auto& [type, expressions] : default_regular_expressions()) {
+        auto& stored = m_settings.regular_expressions[type.toStdString()];
+        if (!stored.is_array() || stored.empty()) {
+            stored = nlohmann::ordered_json::array();
+            for (const QString& e : expressions) stored.push_back(e.toStdString());
+        }
+    }
+    // 2. The list files.
+    if (m_options.special_dictionaries_path && QDir(*m_options.special_dictionaries_path).exists()) {
+        nlohmann::ordered_json list_formats = nlohmann::ordered_json::object();
+        for (const QString& format : SPECIAL_DICTIONARIES_AVAILABLE_FORMATS) list_formats[format.toStdString()] = true;
+        m_list_paths = korval::get_paths_from_directory(*m_options.special_dictionaries_path, list_formats,
+                                                       m_settings.flag("Чтение вложенных папок", true));
+    }
+    for (const QString& path : m_list_paths) m_names_with_paths[document_name(path)] = path;
+    if (m_options.minimal_init) return;
+    run();
+}
+
+QStringList DocumentsMatchesParser::get_paths_from_directory(const QString& folder) const {
+    return korval::get_paths_from_directory(folder, m_settings.formats, m_settings.flag("Чтение вложенных папок", true),
+                                            [](const QString& message) { ParserSignals::shared().error.emit(message); });
+}
+
+void DocumentsMatchesParser::add_dictionary(const QString& path) {
+    m_list_paths.push_back(path);
+    for (const QString& list : m_list_paths) m_names_with_paths[document_name(list)] = list;
+}
+
+void DocumentsMatchesParser::run() {
+    const auto text = [](const std::optional<QString>& value) { return value ? value->toStdString() : std::string("None"); };
+    log().info("Documents directory -> " + text(m_options.documents_directory_path) + "\n" +
+               "Target document path -> " + text(m_options.target_document_path) + "\n" +
+               "All objects path -> " + text(m_options.all_objects_directory_path) + "\n" +
+               "Special dictionary path -> " + text(m_options.special_dictionaries_path) + "\n" +
+               "Visualization data path -> " + text(m_options.visualization_data_path) + "\n" +
+               "Non graphics using save file path -> " + text(m_options.save_file_path));
+    log().info(std::string(40, '-'));
+
+    const SearchSnapshot snapshot = take_snapshot(m_settings);
+    if (m_options.use_dicts && !m_list_paths.isEmpty()) read_lists(snapshot);
+    collect_documents();
+    read_history();
+    process_documents(snapshot);
+
+    const bool all_objects = m_options.all_objects || m_options.all_objects_directory_path.has_value();
+    QElapsedTimer timer;
+    timer.start();
+    m_matches = get_matches_from_data(m_data, {m_settings.custom_type_names(), m_target_file_name, all_objects,
+                                               &m_global_matches});
+    log().info(("Matches found in " + seconds(timer) + " s.").toStdString());
+    timer.restart();
+    TableOptions table_options;
+    table_options.strict = m_data.size() > 1 && !m_options.all_objects_directory_path &&
+                           !m_options.visualization_data_path && !m_options.all_objects &&
+                           (!m_options.use_dicts || !m_options.special_dictionaries_path);
+    table_options.document_count = static_cast<int>(m_data.size());
+    for (const auto& [name, _] : m_data) table_options.document_names.push_back(name);
+    table_options.target_document = m_target_file_name;
+    table_options.lists = m_lists_read ? &m_lists : nullptr;
+    table_options.sources = &m_settings.sources;
+    table_options.history = &m_global_matches;
+    m_tables = get_tables_from_matches(m_matches, table_options);
+    log().info(("Tables built in " + seconds(timer) + " s.").toStdString());
+    log().info("Number of tables: " + std::to_string(m_tables.size()));
+
+    write_history();
+    m_rows_indexes.remove_empty();
+    if (!m_failed.empty()) {
+        log().warning("Documents that could not be processed: " + std::to_string(m_failed.size()));
+        for (const FailedDocument& failed : m_failed)
+            log().warning(("  " + failed.path + ": " + failed.reason).toStdString());
+    }
+}
+
+void DocumentsMatchesParser::read_lists(const SearchSnapshot& snapshot) {
+    QElapsedTimer timer;
+    timer.start();
+    const bool parallel = m_list_paths.size() > 1 && m_settings.flag("Мультипроцессинг списков");
+    log().info(parallel ? "Special dictionaries reading WITH multiprocessing"
+                        : "Special dictionaries reading WITHOUT multiprocessing");
+    std::vector<ListData> results(m_list_paths.size());
+    const auto read_one = [&](int i) {
+        try {
+            results[i] = read_special_dictionary(m_list_paths[i], snapshot.text, m_rows_indexes, !parallel);
+        } catch (const std::exception& e) {
+            // One unreadable list is skipped; the search goes on with the others.
+            log().warning(("Special dictionary skipped: " + m_list_paths[i] + ": ").toStdString() + e.what());
+        }
+    };
+    if (parallel) {
+        parallel_for(static_cast<int>(m_list_paths.size()), read_one);
+    } else {
+        for (int i = 0; i < m_list_paths.size(); ++i) read_one(i);
+    }
+    for (int i = 0; i < m_list_paths.size(); ++i) m_lists[document_name(m_list_paths[i])] = std::move(results[i]);
+    m_lists_read = true;
+    log().info(("Dictionaries reading done in " + seconds(timer) + " s.").toStdString());
+}
+
+void DocumentsMatchesParser::collect_documents() {
+    const QSet<QString> lists(m_list_paths.begin(), m_list_paths.end());
+    QStringList paths;
+    const auto add = [&](const QString& path) {
+        if (!lists.contains(path) && !paths.contains(path)) paths.push_back(path);
+    };
+    if (m_options.all_objects_directory_path) {
+        for (const QString& p : get_paths_from_directory(absolute(*m_options.all_objects_directory_path))) add(p);
+    } else {
+        if (m_options.documents_directory_path)
+            for (const QString& p : get_paths_from_directory(absolute(*m_options.documents_directory_path))) add(p);
+        if (m_options.target_document_path) {
+            const QString target = absolute(*m_options.target_document_path);
+            add(target);
+            m_target_file_name = document_name(target);
+        }
+    }
+    for (const QString& p : m_options.isolated_documents) add(absolute(p));
+    m_files_paths = paths;
+    m_files_names = get_names_from_paths(paths);
+    // Two documents of one name are one document; say so, since one of them will not be seen.
+    OrderedMap<QString, QString> first_path;
+    for (const QString& path : paths) {
+        const QString name = document_name(path);
+        if (const QString* earlier = first_path.find(name))
+            log().warning(("Two documents share the name \"" + name + "\": " + *earlier + " and " + path +
+                           "; the later one is used").toStdString());
+        else
+            first_path[name] = path;
+        m_names_with_paths[name] = path;
+    }
+}
+
+void DocumentsMatchesParser::read_history() {
+    const QString path = settings_path();
+    JsonFileContent content = read_json_object_file(path);
+    m_global_matches = content.status == JsonFileStatus::Ok ? std::move(content.document)
+                                                            : frequencies_json_file_structure(program_folder());
+    const auto optional_text = [](const std::optional<QString>& value) {
+        return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json();
+    };
+    m_global_matches["special_dictionaries_path"] = optional_text(m_options.special_dictionaries_path);
+    m_global_matches["documents_path"] = optional_text(m_options.documents_directory_path);
+    nlohmann::ordered_json& processed = m_global_matches["processed_files"];
+    if (!processed.is_array()) processed = nlohmann::ordered_json::array();
+    for (const QString& name : m_files_names) {
+        const std::string n = name.toStdString();
+        if (std::find(processed.begin(), processed.end(), n) == processed.end()) processed.push_back(n);
+    }
+}
+
+DocumentData DocumentsMatchesParser::work_with_document(const QString& path, const QString& name,
+                                                        const SearchSnapshot& snapshot, const TypeFilter* filter,
+                                                        bool sequential) {
+    QElapsedTimer timer;
+    timer.start();
+    const double size = double(QFileInfo(path).size()) / MIB;
+    if (sequential) log().info(("... Processing document \"" + name + "\"").toStdString());
+    RecordedForms* forms = snapshot.extraction.keep_originals ? &m_original_objects : nullptr;
+    DocumentData data;
+    if (size < LARGE_FILE_MIB) {
+        const ExpressReading express = document_express_reading(path, snapshot.express_types(), snapshot.text);
+        if (!express.empty()) {
+            for (const auto& [type, values] : express.data) data[type] = values;
+            ValuePositions positions;
+            for (const auto& [value, places] : express.positions)
+                for (const ExpressPosition& p : places) positions[value].push_back({p.sheet, p.row});
+            m_rows_indexes.set(name, std::move(positions));
+        } else {
+            data = get_data_from_text(get_document_text(path, snapshot.text), snapshot.extraction, filter, forms);
+        }
+    } else {
+        log().info(("File \"" + name + "\" is too large, processing in chunks").toStdString());
+        const int chunks = static_cast<int>(size / 512) + 1;
+        int chunk = 0;
+        file_chunks_generator(path, snapshot.text, [&](const QString& text) {
+            QElapsedTimer chunk_timer;
+            chunk_timer.start();
+            const DocumentData part = get_data_from_text(text, snapshot.extraction, filter, forms);
+            for (const auto& [type, values] : part) data[type] += values;
+            log().info(QString("-- Chunk %1/%2 processed in %3 s.").arg(++chunk).arg(chunks).arg(seconds(chunk_timer)).toStdString());
+        });
+        for (auto& [type, values] : data) make_distinct(values);
+    }
+    log().info(("-> \"" + name + "\" done in " + seconds(timer) + " s.").toStdString());
+    return data;
+}
+
+void DocumentsMatchesParser::process_documents(const SearchSnapshot& snapshot) {
+    QElapsedTimer timer;
+    timer.start();
+    const int count = static_cast<int>(m_files_paths.size());
+    const bool parallel = count > 1 && m_settings.flag("Мультипроцессинг документов");
+    struct Result {
+        DocumentData data;
+        std::optional<QString> failure;
+    };
+    std::vector<Result> results(count);
+    std::atomic<int> done{0};
+    std::mutex progress_mutex;
+    const auto process = [&](int i) {
+        const QString& path = m_files_paths[i];
+        try {
+            results[i].data = work_with_document(path, document_name(path), snapshot, nullptr, !parallel);
+        } catch (const std::exception& e) {
+            // A document that cannot be processed gives no objects; the run goes on without it.
+            results[i].failure = QString::fromUtf8(e.what());
+            log().error(("Error processing document " + path + ": ").toStdString() + e.what());
+        }
+        const int finished = ++done;
+        if (on_progress) {
+            std::lock_guard lock(progress_mutex);
+            on_progress(finished, count, path);
+        }
+    };
+    if (parallel) {
+        parallel_for(count, process);
+    } else {
+        for (int i = 0; i < count; ++i) process(i);
+    }
+    // Merged in submission order: a threaded run gives the same data as a sequential one.
+    for (int i = 0; i < count; ++i) {
+        const QString name = document_name(m_files_paths[i]);
+        if (results[i].failure) m_failed.push_back({m_files_paths[i], *results[i].failure});
+        DocumentData data;
+        for (const QString& type : fields_names()) data[type];
+        for (const QString& type : m_settings.custom_type_names()) data[type];
+        for (auto& [type, values] : results[i].data) data[type] = std::move(values);
+        m_data.erase(name);  // a later document of the same name replaces the earlier one
+        m_data[name] = std::move(data);
+    }
+    log().info(("Documents processing done in " + seconds(timer) + " s.").toStdString());
+}
+
+void DocumentsMatchesParser::write_history() {
+    if (!m_settings.flag("Запись истории объектов в .json файл (логирование)")) return;
+    try {
+        nlohmann::ordered_json document = m_global_matches;
+        const nlohmann::ordered_json stored = with_encrypted_passwords(m_settings.sources);
+        for (const auto& item : stored.items()) document[item.key()] = item.value();
+        write_settings_file(settings_path(), document);
+    } catch (const std::exception& e) {
+        log().warning(std::string("Objects history not written: ") + e.what());
+    }
+}
+
+}  // namespace korval

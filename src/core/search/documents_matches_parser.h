@@ -1,0 +1,108 @@
+#pragma once
+// One search over a set of documents: each document's text, its objects by type, the comparison
+// across documents and with the personal lists, and one table of matches per type. Constructed with
+// `minimal_init` it only holds the settings and the list paths, for graph windows.
+
+#include "app_shell/signal.h"
+#include "extraction/recorded_forms.h"
+#include "search/matching.h"
+#include "search/personal_lists.h"
+#include "search/row_positions.h"
+#include "search/search_settings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace korval {
+
+struct ParserOptions {
+    std::optional<QString> documents_directory_path;
+    QStringList isolated_documents;
+    std::optional<QString> target_document_path;
+    std::optional<QString> all_objects_directory_path;
+    std::optional<QString> special_dictionaries_path;
+    bool use_dicts = false;
+    bool all_objects = false;
+    std::optional<QString> visualization_data_path;
+    std::optional<QString> save_file_path;
+    bool with_contexts = false;
+    bool convert_doc = false;
+    bool minimal_init = false;
+};
+
+// Errors of every parser (a folder that cannot be read): "Ошибка при парсинге {folder}".
+struct ParserSignals {
+    Signal<QString> error;
+    static ParserSignals& shared();
+};
+
+struct FailedDocument {
+    QString path;
+    QString reason;
+};
+
+class DocumentsMatchesParser {
+public:
+    // Runs the whole search unless `minimal_init`.
+    DocumentsMatchesParser(SearchSettings settings, ParserOptions options = {});
+
+    static constexpr const char* VERSION = "2.3";
+
+    // One document: its data under its name. Failures of the readers are the caller's (see run()).
+    DocumentData work_with_document(const QString& path, const QString& name, const SearchSnapshot& snapshot,
+                                    const TypeFilter* filter = nullptr, bool sequential = true);
+    QStringList get_paths_from_directory(const QString& folder) const;
+    void add_dictionary(const QString& path);
+
+    // Results of a full run.
+    const RunData& data() const { return m_data; }
+    const Tables& tables() const { return m_tables; }
+    const Matches& matches() const { return m_matches; }
+    const QStringList& files_paths() const { return m_files_paths; }
+    const QStringList& files_names() const { return m_files_names; }
+    const std::optional<QString>& target_file_name() const { return m_target_file_name; }
+    const OrderedMap<QString, QString>& names_with_paths() const { return m_names_with_paths; }
+    RowPositions& objects_rows_indexes() { return m_rows_indexes; }
+    RecordedForms& original_objects() { return m_original_objects; }
+    const QStringList& special_dictionaries_paths() const { return m_list_paths; }
+    const OrderedMap<QString, ListData>& special_dictionaries_data() const { return m_lists; }
+    const nlohmann::ordered_json& global_matches() const { return m_global_matches; }
+    const std::vector<FailedDocument>& failed_documents() const { return m_failed; }
+    const ParserOptions& options() const { return m_options; }
+    SearchSettings& settings() { return m_settings; }
+
+    // Progress of a run: (documents done, total, the document just done).
+    std::function<void(int, int, const QString&)> on_progress;
+
+private:
+    void run();
+    void read_lists(const SearchSnapshot& snapshot);
+    void collect_documents();
+    void read_history();
+    void process_documents(const SearchSnapshot& snapshot);
+    void write_history();
+
+    SearchSettings m_settings;
+    ParserOptions m_options;
+    RunData m_data;
+    Matches m_matches;
+    Tables m_tables;
+    QStringList m_files_paths;
+    QStringList m_files_names;
+    std::optional<QString> m_target_file_name;
+    OrderedMap<QString, QString> m_names_with_paths;
+    RowPositions m_rows_indexes;
+    RecordedForms m_original_objects;
+    QStringList m_list_paths;
+    OrderedMap<QString, ListData> m_lists;
+    bool m_lists_read = false;
+    nlohmann::ordered_json m_global_matches;
+    std::vector<FailedDocument> m_failed;
+};
+
+}  // namespace korval

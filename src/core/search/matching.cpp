@@ -1,0 +1,170 @@
+#include "search/matching.h"
+
+#include "common/object_types.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace korval {
+
+namespace {
+
+QStringList match_types(const QStringList& custom_types) {
+    QStringList types;
+    for (const QString& type : fields_names())
+        if (type != type_names::DOCUMENT) types.push_back(type);
+    return types + custom_types;
+}
+
+void record_history(nlohmann::ordered_json& history, const QString& value, const QStringList& documents) {
+    nlohmann::ordered_json& objects = history["objects"];
+    if (!objects.is_object()) objects = nlohmann::ordered_json::object();
+    nlohmann::ordered_json& stored = objects[value.toStdString()];
+    if (!stored.is_array()) stored = nlohmann::ordered_json::array();
+    for (const QString& document : documents) {
+        const std::string name = document.toStdString();
+        if (std::find(stored.begin(), stored.end(), name) == stored.end()) stored.push_back(name);
+    }
+}
+
+std::size_t history_count(const nlohmann::ordered_json* history, const char* key, const QString& value = {}) {
+    if (!history || !history->contains(key)) return 0;
+    const auto& entry = (*history)[key];
+    if (value.isNull()) return entry.is_array() ? entry.size() : 0;
+    if (!entry.is_object()) return 0;
+    const auto found = entry.find(value.toStdString());
+    return found != entry.end() && found->is_array() ? found->size() : 0;
+}
+
+}  // namespace
+
+Matches get_matches_from_data(const RunData& data, const MatchingOptions& options) {
+    Matches matches;
+    if (data.empty()) return matches;
+    QSet<QString> target_values;
+    for (const QString& type : match_types(options.custom_types)) {
+        // value -> documents holding it, in run order; values in the order first met.
+        std::vector<MatchEntry> entries;
+        QHash<QString, int> index;
+        for (const auto& [document, document_data] : data) {
+            const QStringList* values = document_data.find(type);
+            if (!values) continue;
+            for (const QString& value : *values) {
+                auto found = index.constFind(value);
+                if (found == index.constEnd()) {
+                    found = index.insert(value, static_cast<int>(entries.size()));
+                    entries.push_back({value, {}});
+                }
+                QStringList& holders = entries[*found].second;
+                if (holders.isEmpty() || holders.back() != document) holders.push_back(document);
+            }
+        }
+        const bool only_target = !options.all_objects && options.target_document.has_value();
+        target_values.clear();
+        if (only_target) {
+            if (const DocumentData* target = data.find(*options.target_document))
+                if (const QStringList* values = target->find(type)) target_values = QSet<QString>(values->begin(), values->end());
+        }
+        std::vector<MatchEntry>& kept = matches[type];
+        for (MatchEntry& entry : entries) {
+            if (options.history && FIELDS_TO_GLOBAL_SAVE.contains(type)) record_history(*options.history, entry.first, entry.second);
+            if (only_target && !target_values.contains(entry.first)) continue;
+            kept.push_back(std::move(entry));
+        }
+    }
+    return matches;
+}
+
+QStringList source_columns_for(const nlohmann::ordered_json& sources, const QString& type) {
+    QStringList columns;
+    if (!sources.is_object()) return columns;
+    const std::string key = type.toStdString();
+    for (const auto& [section, fields] : sources.items()) {
+        if (section == "osn" || !fields.is_object() || !fields.contains("SQL")) continue;
+        const auto& sql = fields["SQL"];
+        if (sql.is_object() && sql.contains(key) && sql[key].is_object() && !sql[key].empty())
+            columns.push_back(QString::fromStdString(section));
+    }
+    return columns;
+}
+
+Tables get_tables_from_matches(const Matches& matches, const TableOptions& options) {
+    Tables tables;
+    const std::size_t processed = history_count(options.history, "processed_files");
+    for (const auto& [type, entries] : matches) {
+        const QStringList sources = options.sources ? source_columns_for(*options.sources, type) : QStringList();
+        // List columns: every list read, with its values of this type for look-up.
+        std::vector<std::pair<QString, QSet<QString>>> lists;
+        if (options.lists) {
+            for (const auto& [list, data] : *options.lists) {
+                const QStringList* values = data.find(type);
+                lists.push_back({list, values ? QSet<QString>(values->begin(), values->end()) : QSet<QString>()});
+            }
+        }
+        QStringList others;
+        for (const QString& document : options.document_names)
+            if (!options.target_document || document != *options.target_document) others.push_back(document);
+        const bool with_global = FIELDS_TO_GLOBAL_SAVE.contains(type);
+
+        struct Row {
+            QString value;
+            double frequency;
+            double global;
+            std::vector<bool> in_lists;
+            QSet<QString> documents;
+        };
+        std::vector<Row> rows;
+        for (const auto& [value, documents] : entries) {
+            const int n = static_cast<int>(documents.size());
+            if (n == 1 && options.strict) continue;
+            std::vector<bool> in_lists;
+            bool in_any_list = false;
+            for (const auto& list : lists) {
+                in_lists.push_back(list.second.contains(value));
+                in_any_list = in_any_list || in_lists.back();
+            }
+            if (options.lists && n == 1 && !in_any_list) continue;
+            Row row{value, options.document_count ? double(n) / options.document_count : 0.0, 0.0, in_lists,
+                    QSet<QString>(documents.begin(), documents.end())};
+            if (with_global && processed)
+                row.global = double(history_count(options.history, "objects", value)) / double(processed);
+            rows.push_back(std::move(row));
+        }
+        if (rows.empty()) continue;
+
+        std::vector<int> kept_lists;
+        for (int i = 0; i < static_cast<int>(lists.size()); ++i)
+            if (std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.in_lists[i]; })) kept_lists.push_back(i);
+        QStringList kept_others;
+        for (const QString& document : others)
+            if (std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.documents.contains(document); }))
+                kept_others.push_back(document);
+
+        MatchTable table;
+        table.columns << "Значение" << "ТЧ";
+        if (with_global) table.columns << "ГЧ";
+        table.columns += sources;
+        for (int i : kept_lists) table.columns << lists[i].first;
+        if (options.target_document) table.columns << *options.target_document;
+        table.columns += kept_others;
+
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.value < b.value; });
+        for (const Row& row : rows) {
+            std::vector<TableCell> cells;
+            cells.emplace_back(row.value);
+            cells.emplace_back(row.frequency);
+            if (with_global) cells.emplace_back(row.global);
+            for (int i = 0; i < sources.size(); ++i) cells.emplace_back(QString());
+            for (int i : kept_lists) cells.emplace_back(bool(row.in_lists[i]));
+            if (options.target_document) cells.emplace_back(row.documents.contains(*options.target_document));
+            for (const QString& document : kept_others) cells.emplace_back(row.documents.contains(document));
+            table.rows.push_back(std::move(cells));
+        }
+        tables[type] = std::move(table);
+    }
+    return tables;
+}
+
+}  // namespace korval

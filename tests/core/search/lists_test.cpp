@@ -1,0 +1,36 @@
+#include "search/personal_lists.h"
+#include "search/word_prefix_tree.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace korval;
+
+TEST(PersonalLists, NumbersAreTextByType) {
+    EXPECT_EQ(list_number_text(1234567894.0, "ИНН ЮЛ"), "1234567894");
+    EXPECT_EQ(list_number_text(1234567894.0, "Пользовательский"), "1234567894.0");
+    EXPECT_EQ(list_number_text(12.5, "Регион"), "12.5");
+}
+
+TEST(PersonalLists, CsvRowsTypesValuesAndPositions) {
+    test::ScratchDir dir;
+    test::write_file(dir.file("list.csv"), "ФИО;Иванов Иван Иванович;контекст\n;пусто\nИНН ЮЛ\nфио;иванов\n");
+    RowPositions positions;
+    const ListData data = read_special_dictionary(dir.file("list.csv"), {}, positions);
+    EXPECT_EQ(data.keys(), (std::vector<QString>{"ФИО", "фио"}));
+    EXPECT_EQ(data.at("ФИО"), QStringList{"Иванов Иван Иванович"});
+    EXPECT_EQ(positions.of("list.csv").at("ИВАНОВ").front().row, 3);
+}
+
+TEST(PersonalLists, PrefixTreeGroupsByFirstWord) {
+    WordPrefixTree tree;
+    tree.from_list({"Иванов", "ООО Альфа", "ООО Бета"});
+    const auto& children = tree.root()->children();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]->value(), "Иванов");
+    EXPECT_EQ(children[1]->value(), "ООО");
+    ASSERT_EQ(children[1]->children().size(), 2u);
+    EXPECT_EQ(children[1]->children()[0]->value(), "ООО Альфа");
+    EXPECT_EQ(children[1]->children()[1]->value(), "ООО Бета");
+}

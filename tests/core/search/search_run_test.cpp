@@ -1,0 +1,103 @@
+#include "search_fixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace korval;
+using namespace korval::test;
+
+TEST(SearchRun, TwoDocumentsShareOneTaxNumber) {
+    SearchFixture f;
+    f.document("a.txt", "поставщик ИНН 1234567894, счет 40702810938000012345\n");
+    f.document("b.txt", "покупатель ИНН 1234567894 и 7707083893\n");
+    auto parser = f.run({.documents_directory_path = f.docs()});
+    // The region comes from the tax numbers: "12" in both documents.
+    ASSERT_EQ(parser->tables().keys(), (std::vector<QString>{"ИНН ЮЛ", "Регион"}));
+    EXPECT_EQ(table_rows(parser->tables().at("Регион")).size(), 1);
+    const MatchTable& table = parser->tables().at("ИНН ЮЛ");
+    EXPECT_EQ(table.columns.mid(0, 2), (QStringList{"Значение", "ТЧ"}));
+    EXPECT_EQ(QSet<QString>(table.columns.begin() + 2, table.columns.end()), (QSet<QString>{"a.txt", "b.txt"}));
+    EXPECT_EQ(table_rows(table), QStringList{"1234567894|1|1|1"});
+}
+
+TEST(SearchRun, SingleDocumentListsEveryValue) {
+    SearchFixture f;
+    f.document("a.txt", "ИНН 1234567894, почта office@romashka.ru\n");
+    auto parser = f.run({.isolated_documents = {f.dir.file("docs/a.txt")}});
+    EXPECT_EQ(table_rows(parser->tables().at("ИНН ЮЛ")), QStringList{"1234567894|1|1"});
+    EXPECT_EQ(table_rows(parser->tables().at("E-mail")), QStringList{"office@romashka.ru|1|1"});
+}
+
+TEST(SearchRun, PersonalListsAddSingleDocumentValues) {
+    SearchFixture f;
+    f.document("a.txt", "ИНН 1234567894\n");
+    f.document("b.txt", "ИНН 7707083893\n");
+    write_file(f.dir.file("lists/watch.csv"), "Тип;Значение\nИНН ЮЛ;7707083893;контекст\nФИО;иванов иван иванович\n");
+    ParserOptions options{.documents_directory_path = f.docs(), .special_dictionaries_path = f.dir.file("lists")};
+    options.use_dicts = true;
+    auto with_lists = f.run(options);
+    const MatchTable& table = with_lists->tables().at("ИНН ЮЛ");
+    EXPECT_TRUE(table.columns.contains("watch.csv"));
+    EXPECT_EQ(table_rows(table), QStringList{"7707083893|0.5|1|1"});
+    EXPECT_EQ(with_lists->objects_rows_indexes().of("watch.csv").find("ИВАНОВ ИВАН ИВАНОВИЧ")->front().row, 2);
+
+    options.use_dicts = false;
+    EXPECT_TRUE(f.run(options)->tables().empty());
+}
+
+TEST(SearchRun, MainDocumentRules) {
+    SearchFixture f;
+    f.document("a.txt", "ИНН 1234567894 и 7707083893\n");
+    f.document("b.txt", "ИНН 7707083893 и 500100732259\n");
+    f.document("c.txt", "ИНН 500100732259\n");
+    write_file(f.dir.file("main.txt"), "ИНН 1234567894 и 7707083893\n");
+    auto parser = f.run({.documents_directory_path = f.docs(), .target_document_path = f.dir.file("main.txt")});
+    ASSERT_TRUE(parser->target_file_name());
+    EXPECT_EQ(*parser->target_file_name(), "main.txt");
+    // Only values of the main document that another document holds too.
+    const MatchTable& table = parser->tables().at("ИНН ЮЛ");
+    EXPECT_EQ(table.columns.at(2), "main.txt");
+    QStringList values;
+    for (const auto& row : table.rows) values << std::get<QString>(row[0]);
+    EXPECT_EQ(values, (QStringList{"1234567894", "7707083893"}));
+}
+
+TEST(SearchRun, SameNamedDocumentsAreOneAndThreadsGiveTheSameResult) {
+    SearchFixture f;
+    f.document("one/x.txt", "ИНН 1234567894\n");
+    f.document("two/x.txt", "ИНН 1234567894\n");
+    for (int i = 0; i < 12; ++i)
+        f.document(QString("d%1.txt").arg(i), QString("ИНН 7707083893 тел +7916123456%1 ").arg(i % 3).toUtf8());
+    f.document("broken.pdf", "%PDF-1.4 not really");
+    auto sequential = f.run({.documents_directory_path = f.docs()});
+    EXPECT_EQ(sequential->data().size(), 14u);  // x.txt once, d0..d11, broken.pdf
+    f.settings.settings()["Мультипроцессинг документов"] = true;
+    auto threaded = f.run({.documents_directory_path = f.docs()});
+    EXPECT_TRUE(threaded->data() == sequential->data());
+    ASSERT_EQ(threaded->tables().keys(), sequential->tables().keys());
+    for (const auto& [type, table] : sequential->tables()) {
+        EXPECT_EQ(threaded->tables().at(type).columns, table.columns) << type.toStdString();
+        EXPECT_EQ(table_rows(threaded->tables().at(type)), table_rows(table)) << type.toStdString();
+    }
+}
+
+TEST(SearchRun, FolderWalkFollowsTheFormatFilter) {
+    SearchFixture f;
+    f.document("a.txt", "x");
+    f.document("b.log", "x");
+    f.document("c.docx", "x");
+    f.document("noext", "x");
+    f.settings.formats()[".docx"] = false;
+    f.settings.formats()["Прочие текстовые форматы"] = false;
+    auto parser = f.run({.minimal_init = true});
+    auto names = [&] {
+        QStringList found;
+        for (const QString& p : parser->get_paths_from_directory(f.docs())) found << p.section('/', -1);
+        found.sort();
+        return found;
+    };
+    EXPECT_EQ(names(), QStringList{"a.txt"});
+    f.settings.formats()["Прочие текстовые форматы"] = true;
+    EXPECT_EQ(names(), (QStringList{"a.txt", "b.log"}));
+}
