@@ -10,6 +10,7 @@
 #include "documents/office/express_reading.h"
 #include "extraction/default_expressions.h"
 #include "search/folder_walk.h"
+#include "search/result_workbook.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -111,10 +112,29 @@ void DocumentsMatchesParser::run() {
     log().info(std::string(40, '-'));
 
     const SearchSnapshot snapshot = take_snapshot(m_settings);
-    if (m_options.use_dicts && !m_list_paths.isEmpty()) read_lists(snapshot);
+    if (m_options.visualization_data_path) {
+        m_data = get_visualization_data(*m_options.visualization_data_path);
+    } else if (m_options.use_dicts && !m_list_paths.isEmpty()) {
+        read_lists(snapshot);
+    }
     collect_documents();
+    if (m_files_names.isEmpty())
+        for (const auto& [name, _] : m_data) m_files_names.push_back(name);
     read_history();
     process_documents(snapshot);
+
+    if (m_options.save_file_path) {
+        QElapsedTimer timer;
+        timer.start();
+        if (m_options.with_contexts) log().warning("Contexts are not written to the all-objects workbook yet");
+        save_data_to_file(m_data, *m_options.save_file_path);
+        log().info(("Saving data to \"" + QFileInfo(*m_options.save_file_path).fileName() + "\" with no graphics done in " +
+                    seconds(timer) + " s.").toStdString());
+        write_history();
+        m_rows_indexes.remove_empty();
+        report_failures();
+        return;
+    }
 
     const bool all_objects = m_options.all_objects || m_options.all_objects_directory_path.has_value();
     QElapsedTimer timer;
@@ -139,11 +159,13 @@ void DocumentsMatchesParser::run() {
 
     write_history();
     m_rows_indexes.remove_empty();
-    if (!m_failed.empty()) {
-        log().warning("Documents that could not be processed: " + std::to_string(m_failed.size()));
-        for (const FailedDocument& failed : m_failed)
-            log().warning(("  " + failed.path + ": " + failed.reason).toStdString());
-    }
+    report_failures();
+}
+
+void DocumentsMatchesParser::report_failures() const {
+    if (m_failed.empty()) return;
+    log().warning("Documents that could not be processed: " + std::to_string(m_failed.size()));
+    for (const FailedDocument& failed : m_failed) log().warning(("  " + failed.path + ": " + failed.reason).toStdString());
 }
 
 void DocumentsMatchesParser::read_lists(const SearchSnapshot& snapshot) {

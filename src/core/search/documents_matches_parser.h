@@ -86,6 +86,7 @@ private:
     void read_history();
     void process_documents(const SearchSnapshot& snapshot);
     void write_history();
+    void report_failures() const;
 
     SearchSettings m_settings;
     ParserOptions m_options;
