@@ -5,6 +5,7 @@
 // Runs in registration order; the last entry prints the comparison. Set KORVAL_CORPUS_MB to change
 // the corpus size (for profiling a smaller one).
 
+#include "app_shell/logger.h"
 #include "app_shell/settings_constants.h"
 #include "app_shell/start_paths.h"
 #include "common/object_types.h"
@@ -23,6 +24,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <sys/resource.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -37,6 +40,20 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// CPU seconds (user + system) of the calling thread, of the whole process, or of the finished
+// children. The machine is shared: CPU time is what compares stages, wall time only when it is idle.
+double cpu_seconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+long voluntary_switches(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_nvcsw;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -285,6 +302,7 @@ korval::ExtractionSettings default_settings() {
 
 void install_name_resources() {
     static const bool done = [] {
+        korval::log().set_level(korval::LogLevel::Warning);  // the cleaners' timing records would flood the output
         korval::load_name_resources(korval::program_folder());
         return true;
     }();
@@ -298,15 +316,21 @@ QStringList expressions() {
     return out;
 }
 
+struct Timing {
+    double wall = 0, cpu = 0;
+};
 struct Results {
-    double full = 0, raw_pcre2grep = 0, raw_in_process = 0, blocks_one = 0, blocks_two = 0;
+    Timing full, raw_pcre2grep, raw_in_process, blocks[3];
+    long blocks_waits[3] = {};
     std::size_t values = 0;
 } g_results;
 
-void report(benchmark::State& state, double seconds) {
-    state.SetIterationTime(seconds);
+// Reported by CPU time: on a loaded machine wall time says more about the neighbours.
+void report(benchmark::State& state, const Timing& t) {
+    state.SetIterationTime(t.cpu);
     state.counters["MB"] = megabytes();
-    state.counters["MB/s"] = megabytes() / seconds;
+    state.counters["MB/s cpu"] = megabytes() / t.cpu;
+    state.counters["wall s"] = t.wall;
 }
 
 std::size_t value_count(const korval::DocumentData& data) {
@@ -321,8 +345,9 @@ void BM_CorpusFullExtraction(benchmark::State& state) {
     const QString& text = corpus().text;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double cpu = cpu_seconds(RUSAGE_THREAD);
         const auto data = korval::get_data_from_text(text, settings);
-        g_results.full = seconds_since(start);
+        g_results.full = {seconds_since(start), cpu_seconds(RUSAGE_THREAD) - cpu};
         g_results.values = value_count(data);
         report(state, g_results.full);
     }
@@ -343,6 +368,7 @@ void BM_CorpusRawScanPcre2grep(benchmark::State& state) {
     const QString path = corpus().path;
     for (auto _ : state) {
         double total = 0;
+        const double cpu = cpu_seconds(RUSAGE_CHILDREN);
         for (const QString& expression : expressions()) {
             QProcess process;
             process.setStandardOutputFile(QProcess::nullDevice());
@@ -356,8 +382,8 @@ void BM_CorpusRawScanPcre2grep(benchmark::State& state) {
                 std::fprintf(stderr, "pcre2grep failed on %s: %s\n", qPrintable(expression),
                              process.readAllStandardError().constData());
         }
-        g_results.raw_pcre2grep = total;
-        report(state, total);
+        g_results.raw_pcre2grep = {total, cpu_seconds(RUSAGE_CHILDREN) - cpu};
+        report(state, g_results.raw_pcre2grep);
     }
 }
 
@@ -368,9 +394,10 @@ void BM_CorpusRawScanInProcess(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t matches = 0;
         const auto start = Clock::now();
+        const double cpu = cpu_seconds(RUSAGE_THREAD);
         for (const auto& re : compiled)
             for (auto it = re.globalMatch(text); it.hasNext(); it.next()) ++matches;
-        g_results.raw_in_process = seconds_since(start);
+        g_results.raw_in_process = {seconds_since(start), cpu_seconds(RUSAGE_THREAD) - cpu};
         benchmark::DoNotOptimize(matches);
         report(state, g_results.raw_in_process);
         state.counters["matches"] = double(matches);
@@ -385,17 +412,26 @@ void BM_CorpusBlocks(benchmark::State& state) {
     const int threads = int(state.range(0));
     for (auto _ : state) {
         std::atomic<std::size_t> next{0}, values{0};
+        std::atomic<long> waits{0};
         const auto start = Clock::now();
+        const double cpu = cpu_seconds(RUSAGE_SELF);
         std::vector<std::thread> workers;
         for (int t = 0; t < threads; ++t)
             workers.emplace_back([&] {
+                const long before = voluntary_switches(RUSAGE_THREAD);
                 for (std::size_t i; (i = next++) < blocks.size();)
                     values += value_count(korval::get_data_from_text(blocks[i], settings));
+                waits += voluntary_switches(RUSAGE_THREAD) - before;
             });
         for (auto& w : workers) w.join();
-        const double seconds = seconds_since(start);
-        (threads == 1 ? g_results.blocks_one : g_results.blocks_two) = seconds;
-        report(state, seconds);
+        Timing& t = g_results.blocks[threads];
+        t = {seconds_since(start), cpu_seconds(RUSAGE_SELF) - cpu};
+        g_results.blocks_waits[threads] = waits;
+        // Wall time here: the speed-up is what two threads buy.
+        state.SetIterationTime(t.wall);
+        state.counters["MB/s wall"] = megabytes() / t.wall;
+        state.counters["cpu s"] = t.cpu;
+        state.counters["waits"] = double(waits);
         state.counters["blocks"] = double(blocks.size());
     }
 }
@@ -405,18 +441,25 @@ void BM_CorpusSummary(benchmark::State& state) {
     }
     const Results& r = g_results;
     const double mb = megabytes();
-    std::printf("\nCorpus: %.1f MB of UTF-8, %zu blocks\n", mb, corpus().blocks.size());
-    std::printf("  %-44s %8.2f s  %7.2f MB/s\n", "full extraction (get_data_from_text)", r.full, mb / r.full);
-    std::printf("  %-44s %8.2f s  %7.2f MB/s\n", "raw scan, pcre2grep -o -u (one run per expr.)", r.raw_pcre2grep,
-                mb / r.raw_pcre2grep);
-    std::printf("  %-44s %8.2f s  %7.2f MB/s\n", "raw scan in process (QRegularExpression)", r.raw_in_process,
-                mb / r.raw_in_process);
-    std::printf("  full / pcre2grep: %.2fx   full / in-process scan: %.2fx   (aim: <= 1.5x)\n",
-                r.full / r.raw_pcre2grep, r.full / r.raw_in_process);
-    std::printf("  blocks, 1 thread %.2f s, 2 threads %.2f s: speed-up %.2fx (aim: >= 1.8x; %u hardware threads)\n\n",
-                r.blocks_one, r.blocks_two, r.blocks_one / r.blocks_two, std::thread::hardware_concurrency());
-    state.counters["full/pcre2grep"] = r.full / r.raw_pcre2grep;
-    state.counters["speed-up 2 threads"] = r.blocks_one / r.blocks_two;
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("\nCorpus: %.1f MB of UTF-8, %zu blocks; load average %.1f on %u hardware threads\n", mb,
+                corpus().blocks.size(), load[0], std::thread::hardware_concurrency());
+    std::printf("  %-46s %8s %8s %10s\n", "", "cpu s", "wall s", "MB/s cpu");
+    const auto row = [&](const char* what, const Timing& t) {
+        std::printf("  %-46s %8.2f %8.2f %10.2f\n", what, t.cpu, t.wall, mb / t.cpu);
+    };
+    row("full extraction (get_data_from_text)", r.full);
+    row("raw scan: pcre2grep -o -u, one run per expr.", r.raw_pcre2grep);
+    row("raw scan in process (QRegularExpression)", r.raw_in_process);
+    std::printf("  full / pcre2grep: %.2fx   full / in-process scan: %.2fx   (cpu time; aim <= 1.5x)\n",
+                r.full.cpu / r.raw_pcre2grep.cpu, r.full.cpu / r.raw_in_process.cpu);
+    std::printf("  blocks on 1 thread: wall %.2f s, cpu %.2f s, %ld waits; on 2 threads: wall %.2f s, cpu %.2f s, "
+                "%ld waits\n  speed-up 1 -> 2 threads (wall): %.2fx (aim >= 1.8x; needs an idle machine)\n\n",
+                r.blocks[1].wall, r.blocks[1].cpu, r.blocks_waits[1], r.blocks[2].wall, r.blocks[2].cpu,
+                r.blocks_waits[2], r.blocks[1].wall / r.blocks[2].wall);
+    state.counters["full/pcre2grep"] = r.full.cpu / r.raw_pcre2grep.cpu;
+    state.counters["speed-up 2 threads"] = r.blocks[1].wall / r.blocks[2].wall;
 }
 
 }  // namespace
