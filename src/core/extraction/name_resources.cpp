@@ -5,8 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace korval {
 
@@ -21,8 +24,13 @@ QSet<QString> string_set(const nlohmann::json& array, const char* key) {
     return out;
 }
 
-std::mutex g_mutex;
-NameResources g_resources;
+// Readers (every name test of every worker) take no lock: a set installs a new immutable object and
+// the earlier ones are kept, since a reader may still hold a reference to one. Sets are rare (start-up,
+// tests), so nothing is worth freeing.
+const NameResources g_empty;
+std::mutex g_set_mutex;
+std::vector<std::unique_ptr<const NameResources>> g_installed;
+std::atomic<const NameResources*> g_current{&g_empty};
 
 }  // namespace
 
@@ -52,19 +60,24 @@ QByteArray encode_name_lists(const NameLists& lists) {
 
 NameLists read_name_lists(const QString& path) {
     QFile file(path);
+    if (!file.exists()) throw std::runtime_error("Не найден файл списков фамилий и имен " + path.toStdString());
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Не найден файл списков фамилий и имен " + path.toStdString());
-    return decode_name_lists(file.readAll());
+        throw std::runtime_error("Не удалось прочитать файл списков фамилий и имен " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
+    try {
+        return decode_name_lists(file.readAll());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("Файл списков фамилий и имен поврежден (" + std::string(e.what()) +
+                                 "): " + path.toStdString());
+    }
 }
 
-const NameResources& name_resources() {
-    std::lock_guard lock(g_mutex);
-    return g_resources;
-}
+const NameResources& name_resources() { return *g_current.load(std::memory_order_acquire); }
 
 void set_name_resources(NameResources resources) {
-    std::lock_guard lock(g_mutex);
-    g_resources = std::move(resources);
+    std::lock_guard lock(g_set_mutex);
+    g_installed.push_back(std::make_unique<const NameResources>(std::move(resources)));
+    g_current.store(g_installed.back().get(), std::memory_order_release);
 }
 
 }  // namespace korval

@@ -4,7 +4,7 @@
 #include "extraction/morph/morph_analyzer.h"
 #include "extraction/name_resources.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -40,13 +40,10 @@ std::shared_ptr<const NameTagger> make_morph_name_tagger() {
 
 void load_name_resources(const QString& program_folder) {
     const MorphAnalyzer& analyzer = MorphAnalyzer::instance();
-    auto lists = std::make_shared<NameLists>();
-    const QString path = program_folder + "/" + SURNAMES_FILE_NAME;
-    if (QFileInfo::exists(path)) {
-        *lists = read_name_lists(path);
-    } else {
-        log().warning("Name lists file not found, names are tested by the dictionary alone: " + path.toStdString());
-    }
+    const QString path = QDir::toNativeSeparators(QDir(program_folder).filePath(SURNAMES_FILE_NAME));
+    auto lists = std::make_shared<NameLists>(read_name_lists(path));
+    log().info("Name lists loaded: " + std::to_string(lists->surnames.size()) + " surnames, " +
+               std::to_string(lists->names.size()) + " first names");
     set_name_resources({std::make_shared<MorphNameTagger>(analyzer), std::move(lists)});
 }
 

@@ -11,8 +11,8 @@ namespace korval {
 inline constexpr const char* SURNAMES_FILE_NAME = "surnames.json";
 
 // Installs the analyser-backed tagger and the name lists of "<program folder>/surnames.json".
-// Throws with a message for the user when the dictionaries are missing or the name-list file is
-// damaged; a missing name-list file leaves the lists empty (the analyser alone decides).
+// Throws with a message for the user naming the file at fault when a dictionary file or the
+// name-list file is missing or damaged: the name cleaners cannot work without them.
 void load_name_resources(const QString& program_folder);
 
 class NameTagger;

@@ -67,6 +67,22 @@ TEST(MorphAnalyzer, PersonalNameGrammemes) {
     }
 }
 
+TEST(MorphAnalyzer, GenitiveNamesKeepTheirKind) {
+    // One reading must carry both the kind and the case. "Пупкина" is in no dictionary table (the
+    // name lists drawn from the dictionary lack "Пупкин"): its reading comes from the ending.
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"Иванова", "Surn"}, {u"Ивана", "Name"}, {u"Ивановича", "Patr"}, {u"Сергеевны", "Patr"}, {u"Пупкина", "Surn"},
+    };
+    for (const auto& [word, kind] : cases) {
+        const auto parses = analyzer().parse(QString::fromUtf16(word));
+        const bool found = std::any_of(parses.begin(), parses.end(), [&](const Parse& p) {
+            return p.tag.contains(QString::fromLatin1(kind)) && p.tag.contains("gent");
+        });
+        EXPECT_TRUE(found) << QString::fromUtf16(word).toStdString() << " lacks " << kind << ",gent\n"
+                           << dump(parses).toStdString();
+    }
+}
+
 TEST(MorphAnalyzer, NormalForms) {
     // A lexeme's normal form is its first form: the dictionary keeps female surnames and
     // patronymics in the lexeme of the male surname and of the first name.

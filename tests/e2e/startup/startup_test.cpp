@@ -16,12 +16,18 @@ using namespace korval::test;
 
 namespace {
 
+// The executable and the name lists the build puts beside it. The dictionary is not copied: the
+// copy finds the checkout's (or the one $KORVAL_MORPH_DATA names).
 QString install_copy(const ScratchDir& dir) {
     const QString exe = dir.file("bin/korval");
     QDir().mkpath(dir.file("bin"));
     QFile::copy(KORVAL_EXECUTABLE, exe);
+    QFile::copy(QFileInfo(KORVAL_EXECUTABLE).dir().filePath("surnames.json"), dir.file("bin/surnames.json"));
     return exe;
 }
+
+const char* const MINIMAL_CONFIG = "[PATH]\nLogs = ~/k.log\nTemp = ~/temp\nUsettings = ~/u.json\n"
+                                   "Installation = ~/installation.json\n";
 
 bool wait_until(const std::function<bool()>& condition, int milliseconds = 20000) {
     for (int waited = 0; waited < milliseconds; waited += 50) {
@@ -87,8 +93,7 @@ TEST(Startup, NormalStartCreatesLogFileAndEndsCleanlyOnTerminate) {
 TEST(Startup, UnsupportedSettingsVersionStopsTheStart) {
     ScratchDir dir;
     const QString exe = install_copy(dir);
-    write_file(dir.file("bin/config.ini"), "[PATH]\nLogs = ~/k.log\nTemp = ~/temp\nUsettings = ~/u.json\n"
-                                           "Installation = ~/installation.json\n");
+    write_file(dir.file("bin/config.ini"), MINIMAL_CONFIG);
     write_file(dir.file("home/u.json"), R"({"version": "1.31"})");
     QProcess process;
     process.setProcessEnvironment(offscreen_environment(dir));
@@ -116,4 +121,37 @@ TEST(Startup, TextExportCodeWritesTextBesideEachFileAndEnds) {
     EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/a.txt.txt"))), "Иванов Иван Иванович\n ");
     EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/b.txt"))), "Привет\n\n ");
     EXPECT_FALSE(QFileInfo::exists(dir.file("docs/missing.txt.txt")));
+}
+
+TEST(Startup, MissingNameDataStopsTheStartNamingTheFile) {
+    struct Case {
+        const char* name;
+        bool remove_name_lists;
+        bool empty_dictionary_folder;
+        const char* named_path;  // part of the path the message must name
+    };
+    const Case cases[] = {
+        {"name lists", true, false, "surnames.json"},
+        {"dictionary", false, true, "no-dictionary/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const QString exe = install_copy(dir);
+        ASSERT_TRUE(QFileInfo::exists(dir.file("bin/surnames.json"))) << "the build puts surnames.json beside korval";
+        write_file(dir.file("bin/config.ini"), MINIMAL_CONFIG);
+        if (c.remove_name_lists) QFile::remove(dir.file("bin/surnames.json"));
+        QProcessEnvironment env = offscreen_environment(dir);
+        if (c.empty_dictionary_folder) {
+            QDir().mkpath(dir.file("no-dictionary"));
+            env.insert("KORVAL_MORPH_DATA", dir.file("no-dictionary"));
+        }
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(exe, {});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitCode(), 3);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(err.contains(c.named_path)) << err.toStdString();
+    }
 }

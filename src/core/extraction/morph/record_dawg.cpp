@@ -16,19 +16,36 @@ constexpr std::size_t BYTES_PER_FIELD = 2;
 RecordDawg::RecordDawg(std::string_view bytes, int field_count, const std::string& source)
     : m_dawg(DawgDictionary::from_bytes(bytes, true, source)), m_field_count(field_count) {}
 
+bool RecordDawg::decode(std::string_view raw, Record& record) const {
+    if (raw.size() != BYTES_PER_FIELD * std::size_t(m_field_count)) return false;
+    record = {};
+    for (int f = 0; f < m_field_count; ++f) {
+        const auto high = static_cast<std::uint8_t>(raw[2 * f]) >> 1;
+        const auto low = static_cast<std::uint8_t>(raw[2 * f + 1]) >> 1;
+        record[f] = std::uint16_t(high << 7 | low);
+    }
+    return true;
+}
+
 void RecordDawg::records_at(std::uint32_t index, std::vector<Record>& out) const {
     if (!m_dawg.follow(PAYLOAD_SEPARATOR, index)) return;
     DawgCompleter completer(m_dawg, index);
+    Record record;
+    while (completer.next())
+        if (decode(completer.key(), record)) out.push_back(record);
+}
+
+void RecordDawg::for_each(const std::function<void(std::string_view, const Record&)>& visit) const {
+    if (m_dawg.unit_count() == 0) return;
+    DawgCompleter completer(m_dawg, DawgDictionary::root());
+    Record record;
     while (completer.next()) {
-        const std::string& raw = completer.key();
-        if (raw.size() != BYTES_PER_FIELD * std::size_t(m_field_count)) continue;
-        Record record{};
-        for (int f = 0; f < m_field_count; ++f) {
-            const auto high = static_cast<std::uint8_t>(raw[2 * f]) >> 1;
-            const auto low = static_cast<std::uint8_t>(raw[2 * f + 1]) >> 1;
-            record[f] = std::uint16_t(high << 7 | low);
-        }
-        out.push_back(record);
+        // Words never hold the separator byte; record bytes may (a zero high part), so the first one
+        // ends the word.
+        const std::string_view key = completer.key();
+        const std::size_t separator = key.find(char(PAYLOAD_SEPARATOR));
+        if (separator == std::string_view::npos) continue;
+        if (decode(key.substr(separator + 1), record)) visit(key.substr(0, separator), record);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,12 @@ public:
     // has "е". The exact key comes first.
     void similar(std::string_view key, std::vector<Match>& out) const;
 
+    // Every stored (word, record) pair, in key order: what tools that derive data from the whole
+    // dictionary walk over.
+    void for_each(const std::function<void(std::string_view word, const Record& record)>& visit) const;
+
 private:
+    bool decode(std::string_view raw, Record& record) const;
     void records_at(std::uint32_t index, std::vector<Record>& out) const;
     void similar_from(std::string& prefix, std::string_view rest, std::uint32_t index, std::vector<Match>& out) const;
 
