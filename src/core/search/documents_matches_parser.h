@@ -51,6 +51,9 @@ public:
     // Runs the whole search unless `minimal_init`.
     DocumentsMatchesParser(SearchSettings settings, ParserOptions options = {});
 
+    // The whole search, for a parser made with `minimal_init` (so a caller can attach on_progress first).
+    void run_search() { run(); }
+
     static constexpr const char* VERSION = "2.3";
 
     // One document: its data under its name. Failures of the readers are the caller's (see run()).

@@ -13,6 +13,7 @@
 #include "documents/document_text.h"
 #include "documents/text_options_from_settings.h"
 #include "extraction/name_resources_loader.h"
+#include "search/batch_mode.h"
 #include "app_shell/start_codes.h"
 #include "app_shell/start_paths.h"
 
@@ -102,6 +103,18 @@ int start_program(int argc, char** argv) {
     }
 
     UserSettings settings(paths.program_folder);
+
+    // The headless search: no window, no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--batch") continue;
+        QCoreApplication core(argc, argv);
+        QStringList arguments = core.arguments().mid(1);
+        arguments.removeAll("--batch");
+        settings.load(paths.usettings);
+        const int code = run_batch(arguments, settings, std::cerr);
+        empty_folder(paths.temp);
+        return code;
+    }
     KorvalApplication application(argc, argv);
     quit_on_terminate_signals(application);
     set_current_prompter(std::make_shared<WidgetPrompter>());

@@ -1,0 +1,89 @@
+// The headless search driven as a real process over a folder of mixed documents.
+
+#include "documents/office/workbook.h"
+
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace korval;
+using namespace korval::test;
+
+namespace {
+
+struct BatchRun {
+    int code;
+    QString err;
+};
+
+BatchRun batch(const ScratchDir& dir, const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");  // no display at all: the batch mode needs none
+    env.insert("HOME", dir.file("home"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(KORVAL_EXECUTABLE, QStringList{"--batch"} + arguments);
+    process.waitForFinished(120000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QStringList sheet_rows(const QString& path) {
+    QStringList rows;
+    open_workbook(path)->read_sheet(0, [&](int, const std::vector<Cell>& cells) {
+        QStringList texts;
+        for (const Cell& cell : cells) texts << cell.text;
+        rows << texts.join('|');
+        return true;
+    });
+    return rows;
+}
+
+}  // namespace
+
+TEST(Batch, SearchOverMixedDocumentsWritesTheReport) {
+    ScratchDir dir;
+    write_file(dir.file("docs/a.txt"), "Поставщик ИНН 7707083893, тел. +79161234567 \n");
+    write_file(dir.file("docs/b.csv"), "номер;ИНН 7707083893\n");
+    write_file(dir.file("docs/c.rtf"), R"({\rtf1\ansi\ansicpg1251 \'c8\'cd\'cd 7707083893\par})");
+    write_file(dir.file("docs/d.txt"), "Телефон +79161234567 \n");
+    write_file(dir.file("docs/broken.pdf"), "%PDF-1.4 broken");
+    const BatchRun run = batch(dir, {"--documents", dir.file("docs"), "--output", dir.file("out.xlsx")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("[5/5]")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("broken.pdf")) << run.err.toStdString();  // listed as failed
+
+    const QStringList rows = sheet_rows(dir.file("out.xlsx"));
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows.front().startsWith("Тип|Значение|ТЧ|ГЧ|")) << rows.front().toStdString();
+    const QStringList header = rows.front().split('|');
+    const QStringList inn = rows.filter("ИНН ЮЛ|7707083893|").value(0).split('|');
+    ASSERT_EQ(inn.size(), header.size());
+    EXPECT_EQ(inn[header.indexOf("a.txt")], "+");
+    EXPECT_EQ(inn[header.indexOf("b.csv")], "+");
+    EXPECT_EQ(inn[header.indexOf("c.rtf")], "+");
+    EXPECT_EQ(inn[header.indexOf("d.txt")], "");
+    EXPECT_FALSE(rows.filter("Номер телефона|9161234567|").isEmpty());
+}
+
+TEST(Batch, BadArgumentsEndWithOneMessageAndCode2) {
+    ScratchDir dir;
+    const std::pair<QStringList, const char*> cases[] = {
+        {{"--documents", dir.file("missing"), "--output", dir.file("o.xlsx")}, "не найдена"},
+        {{"--documents", dir.path(), "--output", dir.file("o.csv")}, "неподдерживаемого формата"},
+        {{"--output", dir.file("o.xlsx")}, "Не выбраны объекты исследования!"},
+        {{"--documents", dir.path()}, "--output"},
+        {{"--frobnicate"}, "неизвестный параметр"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const BatchRun run = batch(dir, arguments);
+        EXPECT_EQ(run.code, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(message))) << run.err.toStdString();
+    }
+    EXPECT_EQ(batch(dir, {"--help"}).code, 0);
+}
