@@ -60,6 +60,8 @@ BatchArguments parse_arguments(const QStringList& arguments) {
             if (layout != "report" && layout != "objects")
                 throw std::invalid_argument("--layout принимает значения report или objects");
             parsed.objects_layout = layout == "objects";
+        } else if (a == "--contexts") {
+            parsed.options.with_contexts = true;
         } else if (a == "--verbose") {
             parsed.verbose = true;
         } else if (a.startsWith("--")) {
@@ -93,6 +95,7 @@ const char* batch_help_text() {
            "  --report ФАЙЛ.xlsx    сохраненный отчет как источник данных\n"
            "  --output ФАЙЛ.xlsx    файл результата (обязателен)\n"
            "  --layout report|objects  отчет с совпадениями (по умолчанию) или все объекты\n"
+           "  --contexts            записать контексты (текст вокруг каждого вхождения)\n"
            "  --verbose             подробный журнал на стандартном выводе\n"
            "  ФАЙЛЫ                 отдельные документы\n\n"
            "Код завершения: 0 — успех, 1 — ошибка записи или обработки, 2 — неверные параметры.\n";
@@ -131,7 +134,31 @@ int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream
             QStringList extra;
             for (const auto& [list, _] : parser.special_dictionaries_data()) extra.push_back(list);
             for (const auto& [document, _] : parser.data()) extra.push_back(document);
-            write_report_workbook(QFileInfo(parsed.output).absoluteFilePath(), parser.tables(), type_order, extra);
+            ReportContext context;
+            ContextsTable contexts;
+            if (parsed.options.with_contexts) {
+                DocumentsContextsInput input;
+                input.tables = &parser.tables();
+                input.types = parser.tables().keys().empty() ? QStringList() : QStringList(parser.tables().keys().begin(), parser.tables().keys().end());
+                input.names_with_paths = &parser.names_with_paths();
+                input.positions = &parser.objects_rows_indexes();
+                for (const auto& [list, _] : parser.special_dictionaries_data()) input.list_names << list;
+                input.forms = &parser.original_objects();
+                input.text = take_snapshot(parser.settings()).text;
+                input.limits = parser.context_limits();
+                get_documents_contexts(contexts, input);
+                context = [&](const QString& type, const QString& value) {
+                    QString text;
+                    const MatchTable& table = parser.tables().at(type);
+                    for (const QString& column : table.columns) {
+                        const QString cell = contexts.get(value, column);
+                        if (!cell.isEmpty()) text += column + ": " + cell + "\n";
+                    }
+                    while (text.endsWith('\n') || text.endsWith(' ')) text.chop(1);
+                    return text;
+                };
+            }
+            write_report_workbook(QFileInfo(parsed.output).absoluteFilePath(), parser.tables(), type_order, extra, context);
         }
         err << "Готово: документов " << parser.data().size() << ", таблиц " << parser.tables().size() << ", за "
             << QString::number(timer.nsecsElapsed() / 1e9, 'f', 1).toStdString() << " с. Результат: "

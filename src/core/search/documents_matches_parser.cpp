@@ -9,6 +9,7 @@
 #include "documents/document_text.h"
 #include "documents/office/express_reading.h"
 #include "extraction/default_expressions.h"
+#include "search/contexts.h"
 #include "search/folder_walk.h"
 #include "search/result_workbook.h"
 
@@ -126,8 +127,19 @@ void DocumentsMatchesParser::run() {
     if (m_options.save_file_path) {
         QElapsedTimer timer;
         timer.start();
-        if (m_options.with_contexts) log().warning("Contexts are not written to the all-objects workbook yet");
-        save_data_to_file(m_data, *m_options.save_file_path);
+        DocumentContext context;
+        OrderedMap<QString, DocumentContexts> contexts;
+        if (m_options.with_contexts) {
+            contexts = get_contexts_from_data(m_data, m_files_paths + m_list_paths, snapshot.text, context_limits(),
+                                              snapshot.extraction.keep_originals ? &m_original_objects : nullptr);
+            context = [&contexts](const QString& document, const QString& type, const QString& value) {
+                const DocumentContexts* of_document = contexts.find(document);
+                const auto* of_type = of_document ? of_document->find(type) : nullptr;
+                const QString* text = of_type ? of_type->find(value) : nullptr;
+                return text ? *text : QString();
+            };
+        }
+        save_data_to_file(m_data, *m_options.save_file_path, context);
         log().info(("Saving data to \"" + QFileInfo(*m_options.save_file_path).fileName() + "\" with no graphics done in " +
                     seconds(timer) + " s.").toStdString());
         write_history();
@@ -160,6 +172,17 @@ void DocumentsMatchesParser::run() {
     write_history();
     m_rows_indexes.remove_empty();
     report_failures();
+}
+
+ContextLimits DocumentsMatchesParser::context_limits() const {
+    ContextLimits limits;
+    const auto number = [&](const char* name, int fallback) {
+        const auto found = m_settings.settings.find(name);
+        return found != m_settings.settings.end() && found->is_number() ? found->get<int>() : fallback;
+    };
+    limits.count = number("Лимит контекстов одного объекта", 3);
+    limits.length = number("Лимит символов одного контекста", 200);
+    return limits;
 }
 
 void DocumentsMatchesParser::report_failures() const {

@@ -5,6 +5,7 @@
 
 #include "app_shell/signal.h"
 #include "extraction/recorded_forms.h"
+#include "search/contexts.h"
 #include "search/matching.h"
 #include "search/personal_lists.h"
 #include "search/row_positions.h"
@@ -78,6 +79,8 @@ public:
     const std::vector<FailedDocument>& failed_documents() const { return m_failed; }
     const ParserOptions& options() const { return m_options; }
     SearchSettings& settings() { return m_settings; }
+    // "Лимит контекстов одного объекта" and "Лимит символов одного контекста".
+    ContextLimits context_limits() const;
 
     // Progress of a run: (documents done, total, the document just done).
     std::function<void(int, int, const QString&)> on_progress;
