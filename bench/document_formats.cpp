@@ -4,6 +4,7 @@
 //
 // Outside programs that are missing are skipped with a message. Run the memory benchmarks alone
 // (--benchmark_filter=Peak) for figures undisturbed by the others; each resets the peak first anyway.
+// Recognition runs on one thread on both sides, as in the program (OMP_THREAD_LIMIT, set at start).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -302,8 +303,6 @@ void run_command(benchmark::State& state, const char* name, const QStringList& a
 void quiet()
 {
     korval::log().set_level(korval::LogLevel::Warning);
-    // Both sides of the recognition comparison on one thread.
-    qputenv("OMP_THREAD_LIMIT", "1");
 }
 
 void BM_Txt(benchmark::State& state) { quiet(); run_document(state, formats().txt); }
@@ -412,17 +411,29 @@ void BM_PeakHugeTextInBlocks(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Txt)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rtf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Docx)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Xlsx)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pdf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PdftotextCommand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PdftotextRawCommand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Doc)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AntiwordCommand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OcrImages)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_TesseractCommand)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PeakXlsx200kRows)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PeakHugeTextInBlocks)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Txt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rtf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Docx)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Xlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PdftotextCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PdftotextRawCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Doc)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AntiwordCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OcrImages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_TesseractCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_PeakXlsx200kRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PeakHugeTextInBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The program's own start: the recognition thread limit must be in place before the OpenMP runtime loads.
+int main(int argc, char** argv)
+{
+    korval::restart_with_recognition_thread_limit(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,6 @@
 #include "documents/document_text.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -177,8 +176,9 @@ void file_chunks_generator(const QString& path, const TextOptions& options,
         const QString text =
             decode_with_chain(QByteArray::fromRawData(buffer.constData(), end), options).value_or(QString());
         carried = filled - end;
-        if (carried > 0)
-            std::memmove(buffer.data(), buffer.constData() + end, static_cast<size_t>(carried));
+        // The bytes are let go before the text is handed on: the consumer's own work on a block of
+        // hundreds of megabytes then does not come on top of them.
+        buffer = buffer.mid(end, carried);
         log().info("- Have read chunk in " + QString::number(timer.elapsed() / 1000.0, 'f', 2).toStdString() + " s.");
         on_chunk(text);
         if (last)
