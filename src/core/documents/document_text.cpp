@@ -1,10 +1,11 @@
 #include "documents/document_text.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "app_shell/logger.h"
 #include "documents/doc_text.h"
@@ -14,6 +15,7 @@
 #include "documents/ocr.h"
 #include "documents/pdf_text.h"
 #include "documents/rtf_text.h"
+#include "documents/text_export.h"
 
 // The Word and Excel readers live in documents/office; a build without them reports those formats
 // as unreadable instead of failing to compile.
@@ -101,14 +103,22 @@ QString text_by_format(const QString& path, const TextOptions& options, bool for
     return read_text_file(path, options);  // ".csv" and every other extension
 }
 
-void save_text(const QString& path, const QString& text)
+// Where a block of a large file ends: after its last line break when that lies in the second half of the
+// block, so that no line and no object in it is cut in two; otherwise before a UTF-8 sequence the block
+// would cut (in single-byte encodings this only shortens the block). What follows goes to the next block.
+qsizetype block_end(const char* data, qsizetype size)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw DocumentError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
-    file.write(text.toUtf8());
-    if (!file.commit())
-        throw DocumentError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (qsizetype i = size; i > size / 2; --i)
+        if (bytes[i - 1] == '\n')
+            return i;
+    qsizetype lead = size - 1;
+    while (lead > 0 && size - lead < 4 && (bytes[lead] & 0xC0) == 0x80)
+        --lead;
+    const unsigned char first = bytes[lead];
+    const int length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    const qsizetype end = lead + length <= size ? size : lead;
+    return end > 0 ? end : size;  // a block smaller than one character is taken as it is
 }
 
 }  // namespace
@@ -136,7 +146,7 @@ QString get_document_text(const QString& path, const TextOptions& options, bool 
 {
     const QString text = text_by_format(path, options, for_context) + QLatin1String("\n ");
     if (with_save)
-        save_text(text_export_path(path), text);
+        save_text_export(path, text, TextExportRecord::standard());
     return text;
 }
 
@@ -148,15 +158,31 @@ void file_chunks_generator(const QString& path, const TextOptions& options,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DocumentError(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()).toStdString());
+    QByteArray buffer;
+    qsizetype carried = 0;  // the tail of the previous block, kept at the buffer's start
     while (true) {
         QElapsedTimer timer;
         timer.start();
-        const QByteArray block = file.read(block_size);
-        if (block.isEmpty())
+        const qint64 wanted = std::min<qint64>(block_size - carried, std::max<qint64>(file.size() - file.pos(), 0));
+        buffer.resize(carried + wanted);
+        const qint64 read = wanted > 0 ? file.read(buffer.data() + carried, wanted) : 0;
+        if (read < 0)
+            throw DocumentError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+        const qsizetype filled = carried + read;
+        if (filled == 0)
             break;
-        const QString text = decode_with_chain(block, options).value_or(QString());
+        const bool last = file.atEnd() || read < wanted;
+        const qsizetype end = last ? filled : block_end(buffer.constData(), filled);
+        const QString text =
+            decode_with_chain(QByteArray::fromRawData(buffer.constData(), end), options).value_or(QString());
+        carried = filled - end;
+        // The bytes are let go before the text is handed on: the consumer's own work on a block of
+        // hundreds of megabytes then does not come on top of them.
+        buffer = buffer.mid(end, carried);
         log().info("- Have read chunk in " + QString::number(timer.elapsed() / 1000.0, 'f', 2).toStdString() + " s.");
         on_chunk(text);
+        if (last)
+            break;
     }
 }
 

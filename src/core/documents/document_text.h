@@ -14,7 +14,8 @@ namespace korval {
 inline constexpr qint64 CHUNK_SIZE = 536870912;
 
 // The document's text followed by a line feed and a blank. `for_context` gives workbook rows as single
-// lines. `with_save` also writes that result in UTF-8 to text_export_path(path).
+// lines. `with_save` also writes that result in UTF-8 beside the document (save_text_export of
+// text_export.h: text_export_path(path) unless a file the program did not write holds that name).
 // Unreadable ".docx", ".xls", ".xlsx" files and failing picture recognition give empty text and a log
 // record; other failures (a damaged PDF, a failing ".doc" converter, an unreadable text or CSV file)
 // throw DocumentError for the caller to handle.
@@ -22,7 +23,10 @@ QString get_document_text(const QString& path, const TextOptions& options, bool 
                           bool with_save = false);
 
 // The decoded texts of successive blocks of the file, handed to `on_chunk` one after another. A block
-// no encoding reads gives empty text. Throws DocumentError when the file cannot be opened.
+// ends after a line break (when one lies in its second half) or else between two UTF-8 characters, so
+// no line or character is cut in two; the rest of it opens the next block, and no block is larger than
+// `block_size`. A block no encoding reads gives empty text. Throws DocumentError when the file cannot be
+// opened or read.
 void file_chunks_generator(const QString& path, const TextOptions& options,
                            const std::function<void(const QString& text)>& on_chunk, qint64 block_size = CHUNK_SIZE);
 
@@ -34,7 +38,7 @@ QString read_text_file(const QString& path, const TextOptions& options);
 // gets ".txt" added instead ("notes.txt" gives "notes.txt.txt"), so that it is never overwritten.
 QString text_export_path(const QString& path);
 
-// Text export of one document: its text, also written to text_export_path(path).
+// Text export of one document: its text, also written beside it as get_document_text with `with_save`.
 QString recognize_text_from_file(const QString& path, const TextOptions& options);
 
 }  // namespace korval

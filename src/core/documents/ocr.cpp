@@ -14,6 +14,10 @@
 #ifndef _WIN32
 #include <dlfcn.h>
 #endif
+#ifdef __linux__
+#include <cstdlib>
+#include <unistd.h>
+#endif
 
 namespace korval {
 
@@ -64,6 +68,9 @@ tesseract::TessBaseAPI& engine_for(const QString& tessdata)
 #else
     engine->api.SetVariable("debug_file", "/dev/null");
 #endif
+    // The page layout analysis of the tesseract command (its default); the library alone would take
+    // the whole picture as one block of text.
+    engine->api.SetPageSegMode(tesseract::PSM_AUTO);
     t_engine = std::move(engine);
     return t_engine->api;
 }
@@ -157,6 +164,18 @@ QString TesseractOCR::text_from_bytes(const GreyImage& image)
     api.SetImage(reinterpret_cast<const unsigned char*>(image.pixels.constData()), image.width, image.height, 1,
                  image.width);
     return recognise(api) + QLatin1Char('\n');
+}
+
+void restart_with_recognition_thread_limit(char** argv)
+{
+#ifdef __linux__
+    if (std::getenv("OMP_THREAD_LIMIT") || !argv || !argv[0])
+        return;
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    execv("/proc/self/exe", argv);  // when it fails, go on with the limit set as far as it still counts
+#else
+    (void)argv;
+#endif
 }
 
 std::shared_ptr<AbstractOCR> get_ocr(TypeOCR)

@@ -47,6 +47,13 @@ inline const QString TESSERACT_LANGUAGE = QStringLiteral("rus");
 // "rus.traineddata", else TESSDATA_PREFIX, else the system's Tesseract data folder.
 QString tessdata_folder();
 
+// The recognition engine's OpenMP runtime reads its thread limit once, when the program is loaded, and
+// its parallel loops ask for more threads than there are cores: on a busy machine those threads spin
+// against each other and recognition gets several times slower. Called first in main: when the limit
+// is not set, sets it to one thread and starts the program again in place (Linux; elsewhere nothing
+// happens). Returns only when no restart took place.
+void restart_with_recognition_thread_limit(char** argv);
+
 enum class TypeOCR { EasyOSR, TesseractOCR };
 
 // The engine for a kind; both kinds give Tesseract.

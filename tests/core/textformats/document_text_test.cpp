@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -7,6 +9,7 @@
 #include "documents/document_error.h"
 #include "documents/document_format.h"
 #include "documents/document_text.h"
+#include "documents/text_export.h"
 #include "log_capture.h"
 #include "support/test_support.h"
 
@@ -109,27 +112,33 @@ TEST(DocumentText, ChunksOfLargeFiles)
 {
     test::ScratchDir dir;
     const QString path = dir.file("big.txt");
-    test::write_file(path, QString("абв").toUtf8());  // six bytes
-
-    const auto chunks = [&](qint64 size) {
+    const auto chunks = [&](const QByteArray& content, qint64 size) {
+        test::write_file(path, content);
         QStringList texts;
         file_chunks_generator(path, TextOptions{}, [&](const QString& text) { texts << text; }, size);
         return texts;
     };
-    EXPECT_EQ(chunks(2), (QStringList{"а", "б", "в"}));
-    EXPECT_EQ(chunks(4), (QStringList{"аб", "в"}));
-    // A letter cut at a block end makes that block fall back to Windows-1251.
-    EXPECT_EQ(chunks(3), (QStringList{"Р°Р", "±РІ"}));
-    EXPECT_EQ(chunks(1 << 20), QStringList{"абв"});
+
+    // Blocks end after a line break in their second half, else between two characters; the rest opens
+    // the next block.
+    const std::vector<std::tuple<QByteArray, qint64, QStringList>> cases = {
+        {QString("абв").toUtf8(), 2, {"а", "б", "в"}},
+        {QString("абв").toUtf8(), 3, {"а", "б", "в"}},
+        {QString("абв").toUtf8(), 4, {"аб", "в"}},
+        {QString("абв").toUtf8(), 1 << 20, {"абв"}},
+        {QString("a😀b").toUtf8(), 4, {"a", "😀", "b"}},
+        {QString("one\nдва\nthree\n").toUtf8(), 12, {"one\nдва\n", "three\n"}},
+        {QString("ab\ncdefghij").toUtf8(), 8, {"ab\ncdefg", "hij"}},  // the line break is too early
+        {"\xC7\xE0\xEC\xE5\xF2\xEA\xE8", 3, {"За", "ме", "тки"}},  // Windows-1251
+    };
+    for (const auto& [content, size, expected] : cases)
+        EXPECT_EQ(chunks(content, size), expected) << content.toStdString() << " in blocks of " << size;
 
     test::LogCapture logs;
-    chunks(2);
+    chunks("abc", 2);
     EXPECT_TRUE(logs.contains("- Have read chunk in "));
 
-    test::write_file(dir.file("empty.txt"), "");
-    QStringList none;
-    file_chunks_generator(dir.file("empty.txt"), TextOptions{}, [&](const QString& text) { none << text; }, 4);
-    EXPECT_TRUE(none.isEmpty());
+    EXPECT_TRUE(chunks("", 4).isEmpty());
     EXPECT_THROW(file_chunks_generator(dir.file("missing.txt"), TextOptions{}, [](const QString&) {}, 4), DocumentError);
 }
 
@@ -155,4 +164,32 @@ TEST(DocumentText, TextExportBesideTheDocument)
     get_document_text(dir.file("notes1251.txt"), TextOptions{}, false, true);
     EXPECT_EQ(test::read_file(dir.file("notes1251.txt")), "\xC7\xE0\xEC\xE5\xF2\xEA\xE8");  // never rewritten
     EXPECT_EQ(QString::fromUtf8(test::read_file(dir.file("notes1251.txt.txt"))), "Заметки\n ");  // UTF-8
+}
+
+TEST(DocumentText, TextExportNeverReplacesOtherFiles)
+{
+    test::ScratchDir dir;
+    const TextExportRecord record(dir.file("settings/text_exports.json"));
+    test::write_file(dir.file("report.rtf"), R"({\rtf1 Report\par})");
+    test::write_file(dir.file("report.txt"), "the user's own notes");
+
+    // A file the program did not write keeps its name; the text goes to the next free one.
+    EXPECT_EQ(save_text_export(dir.file("report.rtf"), "first\n ", record), dir.file("report (2).txt"));
+    EXPECT_EQ(test::read_file(dir.file("report.txt")), "the user's own notes");
+    // Its own export, unchanged since, is replaced in place.
+    EXPECT_EQ(save_text_export(dir.file("report.rtf"), "second\n ", record), dir.file("report (2).txt"));
+    EXPECT_EQ(test::read_file(dir.file("report (2).txt")), "second\n ");
+    // Once edited by hand it is the user's.
+    test::write_file(dir.file("report (2).txt"), "second, with my remarks");
+    EXPECT_EQ(save_text_export(dir.file("report.rtf"), "third\n ", record), dir.file("report (3).txt"));
+    EXPECT_EQ(test::read_file(dir.file("report (2).txt")), "second, with my remarks");
+
+    // Without a record nothing counts as the program's.
+    EXPECT_EQ(save_text_export(dir.file("report.rtf"), "x", TextExportRecord(QString())), dir.file("report (4).txt"));
+
+    // An export name that leads to the document itself is never written through.
+    test::write_file(dir.file("data.csv"), "a;b");
+    QFile::link(dir.file("data.csv"), dir.file("data.txt"));
+    EXPECT_EQ(save_text_export(dir.file("data.csv"), "a;b\n ", record), dir.file("data (2).txt"));
+    EXPECT_EQ(test::read_file(dir.file("data.csv")), "a;b");
 }

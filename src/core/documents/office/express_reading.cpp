@@ -2,13 +2,13 @@
 
 #include "app_shell/logger.h"
 #include "documents/document_error.h"
+#include "documents/encodings.h"
 #include "documents/office/workbook.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTextCodec>
 
 #include <optional>
 
@@ -92,32 +92,11 @@ ExpressReading read_workbook(const QString& path, const ExpressTypes& types) {
     return builder.take();
 }
 
-// A private stand-in for the shared encoding chain (documents/encodings.h): strict UTF-8, then
-// Windows-1251, or only the encoding the setting names. To be replaced by decode_with_chain.
-std::optional<QString> decode_text(const QByteArray& bytes, const QString& encoding_setting) {
-    const auto decode_strict = [&](const char* codec_name) -> std::optional<QString> {
-        QTextCodec* codec = QTextCodec::codecForName(codec_name);
-        if (!codec) return std::nullopt;
-        QTextCodec::ConverterState state;
-        QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
-        if (state.invalidChars > 0) return std::nullopt;
-        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-        return text;
-    };
-    if (encoding_setting == QLatin1String("1251")) return decode_strict("windows-1251");
-    if (encoding_setting == QLatin1String("cp1252")) return decode_strict("windows-1252");
-    if (encoding_setting == QLatin1String("866")) return decode_strict("IBM866");
-    if (encoding_setting == QLatin1String("utf-8")) return decode_strict("UTF-8");
-    if (encoding_setting == QLatin1String("ANSI")) return decode_strict("windows-1251");
-    if (auto text = decode_strict("UTF-8")) return text;
-    return decode_strict("windows-1251");
-}
-
 ExpressReading read_csv(const QString& path, const ExpressTypes& types, const TextOptions& options) {
     log().info("Express reading of special document (CSV)");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw DocumentError("cannot open file: " + file.errorString().toStdString());
-    const std::optional<QString> text = decode_text(file.readAll(), options.encoding);
+    const std::optional<QString> text = decode_with_chain(file.readAll(), options);
     if (!text) return {};
     const std::vector<QStringList> records = parse_semicolon_csv(*text);
     if (records.empty()) return {};
