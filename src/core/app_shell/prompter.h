@@ -25,6 +25,8 @@ public:
     virtual bool show_fatal_error(const QString& traceback) = 0;
     // Hides every message box that is open (waiting boxes included) before the error box shows.
     virtual void hide_open_message_boxes() {}
+    // The save-file dialog; `filter` as "Excel Workbook (*.xlsx)". Empty when cancelled.
+    virtual std::optional<QString> ask_save_file(const QString& title, const QString& filter) { return std::nullopt; }
 };
 
 // The prompter of the running program (the window one in the desktop program).

@@ -1,6 +1,7 @@
 #include "app/widget_prompter.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -54,6 +55,12 @@ bool WidgetPrompter::show_fatal_error(const QString& traceback) {
     QPushButton* send = box.addButton("Отправить сообщение об ошибке", QMessageBox::ActionRole);
     box.exec();
     return box.clickedButton() == send;
+}
+
+std::optional<QString> WidgetPrompter::ask_save_file(const QString& title, const QString& filter) {
+    const QString path = QFileDialog::getSaveFileName(parent_window(), title, QString(), filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
 }
 
 void WidgetPrompter::hide_open_message_boxes() {

@@ -13,6 +13,7 @@ public:
     std::optional<QString> ask_multiline_text(const QString& title, const QString& label) override;
     bool show_fatal_error(const QString& traceback) override;
     void hide_open_message_boxes() override;
+    std::optional<QString> ask_save_file(const QString& title, const QString& filter) override;
 };
 
 }  // namespace korval
