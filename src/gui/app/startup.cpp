@@ -143,6 +143,11 @@ int start_program(int argc, char** argv) {
     QStringList arguments = application.arguments();
     arguments.removeFirst();
     const StartRequest request = classify_start_arguments(arguments);
+    if (request.shell) {
+        // The command loop of the headless graph is not part of this build yet.
+        std::cerr << "Командная оболочка (--shell) в этой сборке недоступна." << std::endl;
+        return EXIT_CONFIG_ERROR;
+    }
     logger.info(std::string("Start mode ") + start_mode_name(request.mode));
 
     if (request.mode == StartMode::ExtractText && request.kind == PathKind::Files) {
