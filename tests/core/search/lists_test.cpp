@@ -34,3 +34,24 @@ TEST(PersonalLists, PrefixTreeGroupsByFirstWord) {
     EXPECT_EQ(children[1]->children()[0]->value(), "ООО Альфа");
     EXPECT_EQ(children[1]->children()[1]->value(), "ООО Бета");
 }
+
+#include <xlsxwriter.h>
+
+TEST(PersonalLists, WorkbookNumberCellsFollowTheType) {
+    test::ScratchDir dir;
+    const QString path = dir.file("reg.xlsx");
+    lxw_workbook* workbook = workbook_new(path.toUtf8().constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    worksheet_write_string(sheet, 0, 0, "ИНН ЮЛ", nullptr);
+    worksheet_write_number(sheet, 0, 1, 1234567894, nullptr);
+    worksheet_write_string(sheet, 1, 0, "Пользовательский", nullptr);
+    worksheet_write_number(sheet, 1, 1, 1234567894, nullptr);
+    worksheet_write_string(sheet, 2, 0, "ФИО", nullptr);
+    workbook_close(workbook);
+    RowPositions positions;
+    const ListData data = read_special_dictionary(path, {}, positions);
+    EXPECT_EQ(data.at("ИНН ЮЛ"), QStringList{"1234567894"});
+    EXPECT_EQ(data.at("Пользовательский"), QStringList{"1234567894.0"});
+    EXPECT_FALSE(data.contains("ФИО"));  // no value cell
+    EXPECT_EQ(positions.of("reg.xlsx").at("1234567894").front().row, 0);
+}
