@@ -81,3 +81,24 @@ TEST(ResultWorkbook, AllObjectsOneRowPerOccurrence) {
     EXPECT_EQ(sheet_rows(path), (QStringList{"Тип|Значение|Документ", "ИНН ЮЛ|1234567894|a.txt",
                                              "ИНН ЮЛ|1234567894|a.txt", "E-mail|x@y.ru|b.txt"}));
 }
+
+#include <QProcess>
+#include <QStandardPaths>
+
+TEST(ResultWorkbook, LibreOfficeReadsTheReport) {
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    SearchFixture f;
+    Tables tables;
+    tables["ИНН ЮЛ"] = {{"Значение", "ТЧ", "a.txt", "b.txt"}, {{QString("1234567894"), 1.0, true, true}}};
+    tables["Компания"] = {{"Значение", "ТЧ", "ГЧ", "a.txt"}, {{QString("РОМАШКА"), 0.5, 0.25, true}}};
+    const QString path = f.dir.file("report.xlsx");
+    write_report_workbook(path, tables, {"ИНН ЮЛ", "Компания"}, {"a.txt", "b.txt"});
+    QProcess process;
+    process.start(soffice, {"-env:UserInstallation=file://" + f.dir.file("profile"), "--headless", "--convert-to",
+                            "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", f.dir.path(), path});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(QString::fromUtf8(read_file(f.dir.file("report.csv"))).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"Тип,Значение,ТЧ,ГЧ,a.txt,b.txt", "ИНН ЮЛ,1234567894,100.00%,,+,+",
+                           "Компания,РОМАШКА,50.00%,25.00%,+,"}));
+}
