@@ -8,7 +8,7 @@
 
 namespace korval {
 
-class DaemonGraph final : public GraphData {
+class DaemonGraph : public GraphData {
 public:
     explicit DaemonGraph(GraphSettings settings) : GraphData(settings) {}
 };

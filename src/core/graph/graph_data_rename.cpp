@@ -60,7 +60,8 @@ ModifiedNode* GraphData::rename_node(const QString& old_name, const QString& new
     change_source_for_neighbors(old_name, new_name);
     node->data()[keys::TAG] = utf8(new_name);
     if (ModifiedNode* group = group_of(old_name)) {
-        group->m_members.rekey(old_name, new_name, false);
+        // A stale entry under the new name gives way to the member that now has it.
+        if (!group->m_members.rekey(old_name, new_name, false)) group->m_members.erase(old_name);
         m_group_of.remove(old_name);
         m_group_of.insert(new_name, group);
     }

@@ -78,8 +78,10 @@ TEST_F(GraphTest, GroupEdgeTakesTheStrongestOfTheFirstThreeMemberLinks) {
 
 TEST_F(GraphTest, LinkingAMemberLinksItsGroup) {
     add("m1", ordered_json::object(), "ИНН ЮЛ");
-    add("m2", ordered_json::object(), "ИНН ЮЛ");
+    add("m2", {{"RELEVANCE", 0.9}}, "ИНН ЮЛ");
     make_group("g", {"m1", "m2"});
+    // A group is as relevant as its most relevant member.
+    EXPECT_DOUBLE_EQ(graph.get_node("g")->relevance(), 0.9);
     add("x");
     graph.add_edge("x", "m1", QStringLiteral("нашли"));
     ASSERT_NE(graph.get_edge("x", "g"), nullptr);
