@@ -1,0 +1,210 @@
+#pragma once
+// The graph model: documents and objects as nodes, occurrences and query results as links, every node
+// with free attributes and a relevance. It never draws: every visible effect goes through the display
+// operations below (the host contract), whose defaults are the behaviour of a graph without a window.
+// A host (the graph window, the headless graph, the test host) overrides them, and may extend the
+// model operations marked virtual, calling the model's version inside. Model code always calls both
+// kinds virtually, so a host sees every change.
+//
+// Everything here runs on the interface thread; background work goes through work_with_threads.
+
+#include "graph/edge_record.h"
+#include "graph/graph_settings.h"
+#include "graph/graph_types.h"
+#include "graph/modified_node.h"
+#include "graph/ordered_graph.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace korval {
+
+class AbstractStorage;
+
+using ModifiedGraph = OrderedGraph<ModifiedNode, EdgeGraphFactory>;
+
+class GraphData {
+public:
+    explicit GraphData(GraphSettings settings);
+    virtual ~GraphData();
+    GraphData(const GraphData&) = delete;
+    GraphData& operator=(const GraphData&) = delete;
+
+    ModifiedGraph& graph() { return m_graph; }
+    const ModifiedGraph& graph() const { return m_graph; }
+    const GraphSettings& settings() const { return m_settings; }
+
+    // ---- Elements ----
+
+    // Adds a node, or merges into the existing node of that name (only its position is replaced;
+    // its meta stays). Null for an empty name, or when the merge removed the node ("TAG" "").
+    virtual ModifiedNode* add_node(const QString& name, NodeInit init = {});
+    // Merges attributes into a node. Returns the node, possibly under a new name (or the node it was
+    // merged into), or null when an empty "TAG" removed it.
+    ModifiedNode* add_attributes(ModifiedNode* node, nlohmann::ordered_json attributes,
+                                 const AttributeOptions& options = {});
+    // Links two existing nodes (absent when one is missing). `text` is a label to stack on the
+    // stored one; null `data` means none. `set_count_edges` is for the window host only.
+    virtual std::optional<EdgeResult> add_edge(const QString& first, const QString& second,
+                                               std::optional<QString> text = {},
+                                               nlohmann::ordered_json data = nullptr, bool set_count_edges = false);
+    virtual void remove_node(const QString& name, bool with_inner = true, bool from_groups = true);
+    virtual void remove_edge(const QString& first, const QString& second);
+    // Renames a node; onto an existing name the two are merged. Returns the surviving node: its
+    // record is the same object as before when no merge happened.
+    virtual ModifiedNode* rename_node(const QString& old_name, const QString& new_name);
+    // Merges `old_name` into `new_name`; the more relevant node survives (on equal relevance the
+    // second). Returns the survivor.
+    ModifiedNode* merge_node(const QString& old_name, const QString& new_name);
+    // Re-links every edge of `old_name` to `new_name` (merging into existing edges).
+    void move_edges(const QString& old_name, const QString& new_name);
+    // Edges of `old_name` that come from it now come from `new_name`.
+    void change_target_edge(const QString& old_name, const QString& new_name);
+    // Neighbour attributes "Источник…" naming `old_name` now name `new_name`.
+    void change_source_for_neighbors(const QString& old_name, const QString& new_name);
+    // Changes the type; a name containing the old type gets the new one in its place (which may
+    // merge). Returns the node, possibly under a new name.
+    ModifiedNode* change_node_type(const QString& name, const QString& type);
+    // The prefix when free, else the first free of prefix-2, prefix-3, …
+    QString generate_node_name(const QString& prefix) const;
+    void add_node_manually(const QString& type, NodeInit init = {});
+    // Adds the node again and re-links all its edges, so that the host redraws them.
+    ModifiedNode* add_node_with_edges(const QString& name, bool visualize = true, bool set_count_edges = false,
+                                      bool autofill = true);
+
+    ModifiedNode* get_node(const QString& name);
+    const ModifiedNode* get_node(const QString& name) const;
+    bool has_node(const QString& name) const { return m_graph.has_node(name); }
+    // The node's "data" / "meta"; the node must exist (std::out_of_range otherwise).
+    nlohmann::ordered_json& get_node_data(const QString& name);
+    nlohmann::ordered_json& get_node_meta_data(const QString& name);
+    EdgeGraphFactory* get_edge(const QString& first, const QString& second);
+    // The edge's "data"; the edge must exist (std::out_of_range otherwise).
+    nlohmann::ordered_json& get_edge_data(const QString& first, const QString& second);
+    QStringList get_node_neighbors(const QString& name) const;
+    // The shared words of two linked nodes, stored in the edge's "CONTEXT"; absent without an edge.
+    std::optional<QSet<QString>> get_edge_context(const QString& first, const QString& second);
+
+    // ---- Group membership (the member → group index stays in step with the members) ----
+
+    // The group holding the node, or null.
+    ModifiedNode* group_of(const QString& member) const;
+    // The name of the group holding the node, or the node's own name.
+    QString get_group_name(const QString& name) const;
+    // Records `member` in the group with its neighbours (a member already in another group leaves it).
+    void add_group_member(const QString& group, const QString& member, const QStringList& neighbors);
+    // Takes `member` out of the group's members; true when it was there.
+    bool remove_group_member(const QString& group, const QString& member);
+    // The group's members that exist as nodes, in member order; a plain node stands for itself.
+    QStringList existing_members(const QString& name) const;
+    // Takes the nodes out of their groups: groups left empty are removed, the others renamed for
+    // their new count. Names that are not nodes are dropped from `nodes`; `groups` is updated.
+    virtual void remove_from_groups(QStringList& nodes, QStringList& groups);
+
+    // ---- Finishing an action ----
+
+    // Hides by limits, groups visually, formats, lays out and autosaves as the settings say, then
+    // shows the message as done.
+    void end_action(const QString& message, const QStringList& nodes = {});
+    // Hides the visible nodes within the limits of "Скрытие вершины" and shows again those hidden
+    // before that are beyond them now.
+    void hide_by_parameters();
+
+    // Steps of other subsystems that the model calls. Their bodies here are placeholders that do
+    // nothing; they are virtual so that a test host can observe the calls.
+    virtual void group_visual(const QStringList& other_nodes, bool auto_redistribute);
+    virtual void auto_format_nodes();
+    virtual void redistribute_nodes(const QString& layout);
+    virtual void save_graph(const QString& key);
+    // Fills a user-defined type's attribute from its functions; null stops the autofill.
+    virtual ModifiedNode* find_attributes(ModifiedNode* node, const QString& attribute);
+    // The words two nodes share.
+    virtual QSet<QString> find_same(const QString& first, const QString& second);
+
+    // ---- Host contract: display operations and host state ----
+
+    virtual void show_node(const QString& name, std::optional<Position> position = {}, std::optional<bool> icon = {});
+    virtual void hide_node(const QString& name);
+    // Names of the visible nodes that exist in the model.
+    virtual QStringList get_visualized_nodes();
+    virtual QStringList get_selected_nodes_names();
+    virtual void show_node_card(const QString& name);
+    virtual void format_edge(const QString& first, const QString& second, std::optional<QString> text = {},
+                             EdgeColor color = {}, double width = 1.0);
+    virtual void hide_edge(const QString& first, const QString& second);
+    virtual void show_edge(const QString& first, const QString& second);
+    virtual void hide_node_label(const QString& name);
+    virtual void show_node_label(const QString& name);
+    // Absent opacity: the setting "Прозрачность вершин с начальной значимостью".
+    virtual void change_node_opacity(const QString& name, std::optional<double> opacity = {});
+    virtual void change_node_size(const QString& name, int size = 100);
+    virtual void change_label_color(const QString& name);
+    virtual void hide_by_type(bool state, const QString& type);
+    // True when the type is shown (a type without a filter counts as shown).
+    virtual bool get_type_to_hide(const QString& type);
+    virtual void set_type_to_hide(const QString& type, bool state);
+    virtual void set_status(const QString& text, StatusCode code = StatusCode::WHITE);
+    virtual void clear_status();
+    // The text of the button pressed, or absent.
+    virtual std::optional<QString> show_message_box(const MessageRequest& request);
+    // Runs the task away from the interface thread and its completion on it. Here: at once, on the
+    // calling thread; a failing task is logged and its completion not called.
+    virtual void work_with_threads(GraphTask task);
+    virtual std::optional<QString> create_merge_group_icon(const QStringList& paths);
+    virtual std::optional<QString> create_group_icon(const QStringList& paths);
+    // With a position the model stores it; without one a host with a canvas stores the node's place
+    // there, and a host without one keeps the stored position.
+    virtual void update_node_position(const QString& name, std::optional<Position> position = {});
+    virtual std::optional<PathParameters> get_path_parameters();
+    virtual QStringList get_documents_pathes(const QString& title, const std::optional<QString>& filter = {});
+    virtual void paste_from_clipboard();
+    virtual std::optional<Position> get_view_center_position();
+    virtual QStringList types_checkboxes() const;
+    virtual AbstractStorage* storage();
+    virtual std::optional<QString> autosave_key() const;
+    virtual void save_all_objects(const QStringList& paths);
+
+    // Status text from a running task (code 2).
+    void set_status_from_thread(const QString& text);
+
+    // ---- State other subsystems read ----
+
+    struct HiddenByParameters {
+        int neighbors = 0;
+        double relevance = 0.0;
+    };
+    // Nodes hidden by the limits, with what they had when hidden.
+    LinkedHashMap<QString, HiddenByParameters>& hidden_by_parameters_nodes() { return m_hidden_by_parameters; }
+    double hide_by_relevance_limit() const { return m_hide_by_relevance_limit; }
+    int hide_by_edges_limit() const { return m_hide_by_edges_limit; }
+    int file_index() const { return m_file_index; }
+
+protected:
+    // Runs a task at once; failures are logged. Hosts that run tasks elsewhere do not use it.
+    void run_task_now(GraphTask& task);
+
+private:
+    void merge_attribute(ModifiedNode* node, const std::string& key, const nlohmann::ordered_json& value,
+                         bool wins, bool overwrite, bool remove_duplicates, nlohmann::ordered_json& incoming);
+    void take_bytedata(nlohmann::ordered_json& data);
+    void index_members(ModifiedNode* group);
+    void unindex_members(ModifiedNode* group);
+    double group_edge_relevance(const QString& first, const QString& second, double relevance) const;
+    QString renamed_group(const QString& name, int count, const QStringList& avoid) const;
+
+    GraphSettings m_settings;
+    ModifiedGraph m_graph;
+    QHash<QString, ModifiedNode*> m_group_of;
+    LinkedHashMap<QString, HiddenByParameters> m_hidden_by_parameters;
+    double m_hide_by_relevance_limit = 0.0;
+    int m_hide_by_edges_limit = 0;
+    int m_file_index = 0;
+};
+
+}  // namespace korval

@@ -1,0 +1,56 @@
+#pragma once
+// The literal keys, setting names and messages of the graph model, in one place.
+
+namespace korval::graph_keys {
+
+// Node attributes.
+inline constexpr const char* TAG = "TAG";
+inline constexpr const char* RELEVANCE = "RELEVANCE";
+inline constexpr const char* NODE_TYPE = "NODE_TYPE";
+inline constexpr const char* EDGE_RELEVANCE = "EDGE_RELEVANCE";
+inline constexpr const char* LOCATION = "LOCATION";
+inline constexpr const char* ICON = "ICON";
+inline constexpr const char* BYTEDATA = "bytedata";
+inline constexpr const char* FILENAME = "filename";
+inline constexpr const char* SOURCE_PREFIX = "Источник";
+inline constexpr const char* INNER_NODES_FIELD = "Внутренние вершины";
+inline constexpr const char* NEIGHBORS = "neighbors";
+
+// Node meta.
+inline constexpr const char* META_TYPE = "type";
+inline constexpr const char* META_GROUPED = "grouped";
+inline constexpr const char* META_IN_GROUP = "in_group";
+
+// Edge attributes.
+inline constexpr const char* EDGE_TEXT = "EDGE_TEXT";
+inline constexpr const char* FROM = "FROM";
+inline constexpr const char* CONTEXT = "CONTEXT";
+inline constexpr const char* EXCLUDE_CONTEXT = "EXCLUDE_CONTEXT";
+inline constexpr const char* INNER_NODES = "INNER_NODES";
+
+inline constexpr const char* EDGE_TEXT_SEPARATOR = "<br>";
+inline constexpr const char* DOCUMENT_TYPE = "Документ";
+
+}  // namespace korval::graph_keys
+
+namespace korval::graph_settings {
+
+inline constexpr const char* INITIAL_EDGE_RELEVANCE = "Начальная значимость рёбер";
+inline constexpr const char* REMOVE_DUPLICATE_ATTRIBUTES = "Удаление дублирующихся атрибутов";
+inline constexpr const char* AUTO_EDGE_CONTEXT = "Автоматическое извлечение контекста рёбер";
+inline constexpr const char* AUTO_VISUAL_GROUPING = "Автоматическое визуальное группирование вершин";
+inline constexpr const char* AUTO_FORMATTING = "Автоматическое форматирование вершин";
+inline constexpr const char* AUTO_LAYOUT = "Автораспределение вершин";
+inline constexpr const char* NO_LAYOUT = "нет";
+inline constexpr const char* HIDE_NODE_LIMITS = "Скрытие вершины";
+inline constexpr const char* AUTO_OPEN_CARD = "Автоматическое открытие карточки узла";
+
+}  // namespace korval::graph_settings
+
+namespace korval::graph_messages {
+
+inline constexpr const char* MISSING_ATTRIBUTE = "Несуществующий атрибут: ";
+inline constexpr const char* TASK_ERROR_TITLE = "Ошибка";
+inline constexpr const char* TASK_ERROR_TEXT = "При выполнении функции произошла ошибка. Выполнение отменено.";
+
+}  // namespace korval::graph_messages
