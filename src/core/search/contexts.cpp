@@ -163,10 +163,8 @@ void get_documents_contexts(ContextsTable& table, const DocumentsContextsInput& 
             if (fixed_columns().contains(column) || input.source_sections.contains(column)) continue;
             table.add_column(column);
             QStringList values;
-            for (const auto& row : matches->rows) {
-                const bool* flag = std::get_if<bool>(&row[c]);
-                if (flag && *flag) values << std::get<QString>(row[0]);
-            }
+            for (std::size_t r = 0; r < matches->rows.size(); ++r)
+                if (matches->is_true(r, c)) values << matches->rows[r].value;
             if (values.isEmpty()) continue;
             const QString path = input.names_with_paths && input.names_with_paths->find(column)
                                      ? *input.names_with_paths->find(column)

@@ -58,8 +58,8 @@ GeneralListResult add_objects_to_list(const QString& lists_folder, const Tables&
 
     QByteArray appended;
     for (const auto& [type, table] : tables) {
-        for (const auto& row : table.rows) {
-            const QString value = std::get<QString>(row[0]);
+        for (const MatchRow& row : table.rows) {
+            const QString& value = row.value;
             if (present.contains(value)) continue;
             const QString line = csv_record({type, value, context ? context(type, value) : QString()}) + "\r\n";
             if (!codec->canEncode(line)) {

@@ -40,6 +40,44 @@ std::size_t history_count(const nlohmann::ordered_json* history, const char* key
 
 }  // namespace
 
+bool MatchTable::is_true(std::size_t row, int column) const {
+    const auto& trues = rows[row].true_columns;
+    return std::binary_search(trues.begin(), trues.end(), column);
+}
+
+void MatchTable::set_true(std::size_t row, int column) {
+    auto& trues = rows[row].true_columns;
+    const auto at = std::lower_bound(trues.begin(), trues.end(), column);
+    if (at == trues.end() || *at != column) trues.insert(at, column);
+}
+
+TableCell MatchTable::cell(std::size_t row, int column) const {
+    if (column == 0) return rows[row].value;
+    if (column == 1) return rows[row].frequency;
+    if (column == 2 && has_global()) return rows[row].global;
+    if (is_true(row, column)) return true;
+    if (column < text_columns) return QString();
+    return false;
+}
+
+MatchTable MatchTable::from_cells(QStringList columns, const std::vector<std::vector<TableCell>>& cells) {
+    MatchTable table;
+    table.columns = std::move(columns);
+    table.text_columns = table.first_place_column();
+    for (const auto& row : cells) {
+        MatchRow out;
+        out.value = std::get<QString>(row.at(0));
+        out.frequency = std::get<double>(row.at(1));
+        if (table.has_global()) out.global = std::get<double>(row.at(2));
+        for (int c = table.first_place_column(); c < static_cast<int>(row.size()); ++c) {
+            if (const bool* flag = std::get_if<bool>(&row[c]); flag && *flag) out.true_columns.push_back(c);
+            if (std::holds_alternative<QString>(row[c]) && c >= table.text_columns) table.text_columns = c + 1;
+        }
+        table.rows.push_back(std::move(out));
+    }
+    return table;
+}
+
 Matches get_matches_from_data(const RunData& data, const MatchingOptions& options) {
     Matches matches;
     if (data.empty()) return matches;
@@ -137,30 +175,40 @@ Tables get_tables_from_matches(const Matches& matches, const TableOptions& optio
         std::vector<int> kept_lists;
         for (int i = 0; i < static_cast<int>(lists.size()); ++i)
             if (std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.in_lists[i]; })) kept_lists.push_back(i);
+        QSet<QString> holding;
+        for (const Row& row : rows) holding.unite(row.documents);
         QStringList kept_others;
         for (const QString& document : others)
-            if (std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.documents.contains(document); }))
-                kept_others.push_back(document);
+            if (holding.contains(document)) kept_others.push_back(document);
 
         MatchTable table;
         table.columns << "Значение" << "ТЧ";
         if (with_global) table.columns << "ГЧ";
         table.columns += sources;
+        table.text_columns = static_cast<int>(table.columns.size());
+        const int lists_start = table.text_columns;
         for (int i : kept_lists) table.columns << lists[i].first;
+        const int target_column = static_cast<int>(table.columns.size());
         if (options.target_document) table.columns << *options.target_document;
+        const int others_start = static_cast<int>(table.columns.size());
         table.columns += kept_others;
+        QHash<QString, int> document_column;
+        for (int i = 0; i < kept_others.size(); ++i) document_column.insert(kept_others[i], others_start + i);
 
         std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.value < b.value; });
-        for (const Row& row : rows) {
-            std::vector<TableCell> cells;
-            cells.emplace_back(row.value);
-            cells.emplace_back(row.frequency);
-            if (with_global) cells.emplace_back(row.global);
-            for (int i = 0; i < sources.size(); ++i) cells.emplace_back(QString());
-            for (int i : kept_lists) cells.emplace_back(bool(row.in_lists[i]));
-            if (options.target_document) cells.emplace_back(row.documents.contains(*options.target_document));
-            for (const QString& document : kept_others) cells.emplace_back(row.documents.contains(document));
-            table.rows.push_back(std::move(cells));
+        table.rows.reserve(rows.size());
+        for (Row& row : rows) {
+            MatchRow out{row.value, row.frequency, row.global, {}};
+            for (int i = 0; i < static_cast<int>(kept_lists.size()); ++i)
+                if (row.in_lists[kept_lists[i]]) out.true_columns.push_back(lists_start + i);
+            if (options.target_document && row.documents.contains(*options.target_document))
+                out.true_columns.push_back(target_column);
+            for (const QString& document : row.documents) {
+                const auto found = document_column.constFind(document);
+                if (found != document_column.constEnd()) out.true_columns.push_back(*found);
+            }
+            std::sort(out.true_columns.begin(), out.true_columns.end());
+            table.rows.push_back(std::move(out));
         }
         tables[type] = std::move(table);
     }

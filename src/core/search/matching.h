@@ -38,9 +38,29 @@ Matches get_matches_from_data(const RunData& data, const MatchingOptions& option
 
 using TableCell = std::variant<std::monostate, QString, double, bool>;
 
+// One row of a table. Only the true cells are stored: a search over thousands of documents has a
+// column per document, and a dense table would hold rows x documents cells.
+struct MatchRow {
+    QString value;
+    double frequency = 0;            // "ТЧ"
+    double global = 0;               // "ГЧ", in tables of FIELDS_TO_GLOBAL_SAVE types
+    std::vector<int> true_columns;   // sorted indexes of the columns whose cell is true
+};
+
 struct MatchTable {
-    QStringList columns;                      // "Значение", "ТЧ", ["ГЧ"], place columns
-    std::vector<std::vector<TableCell>> rows; // sorted by value
+    QStringList columns;   // "Значение", "ТЧ", ["ГЧ"], place columns
+    int text_columns = 0;  // place columns before this index are source sections: empty text unless true
+    std::vector<MatchRow> rows;  // sorted by value
+
+    bool has_global() const { return columns.size() > 2 && columns[2] == "ГЧ"; }
+    int first_place_column() const { return has_global() ? 3 : 2; }
+    bool is_true(std::size_t row, int column) const;
+    void set_true(std::size_t row, int column);
+    // The cell as the dense table would hold it: value, numbers, text or true/false.
+    TableCell cell(std::size_t row, int column) const;
+
+    // A table from dense rows (value, "ТЧ", ["ГЧ"], then place cells: true, false or text).
+    static MatchTable from_cells(QStringList columns, const std::vector<std::vector<TableCell>>& rows);
 };
 
 using Tables = OrderedMap<QString, MatchTable>;

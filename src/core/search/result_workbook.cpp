@@ -139,21 +139,16 @@ void write_report_workbook(const QString& path, const Tables& tables, const QStr
         if (!table) continue;
         std::vector<int> extra_index;
         for (const QString& column : extra_columns) extra_index.push_back(static_cast<int>(table->columns.indexOf(column)));
-        const int global = static_cast<int>(table->columns.indexOf("ГЧ"));
-        for (const auto& cells : table->rows) {
+        for (std::size_t r = 0; r < table->rows.size(); ++r) {
+            const MatchRow& match = table->rows[r];
             const lxw_row_t row = file.next_row();
-            const QString value = std::get<QString>(cells[0]);
             file.text(row, 0, type);
-            file.text(row, 1, value);
-            file.number(row, 2, std::get<double>(cells[1]), file.percent());
-            if (global >= 0) file.number(row, 3, std::get<double>(cells[global]), file.percent());
-            if (context) file.text(row, 4, context(type, value), file.wrap());
-            for (int i = 0; i < static_cast<int>(extra_index.size()); ++i) {
-                const int at = extra_index[i];
-                if (at < 0) continue;
-                const bool* flag = std::get_if<bool>(&cells[at]);
-                if (flag && *flag) file.text(row, first_extra + i, "+");
-            }
+            file.text(row, 1, match.value);
+            file.number(row, 2, match.frequency, file.percent());
+            if (table->has_global()) file.number(row, 3, match.global, file.percent());
+            if (context) file.text(row, 4, context(type, match.value), file.wrap());
+            for (int i = 0; i < static_cast<int>(extra_index.size()); ++i)
+                if (extra_index[i] >= 0 && table->is_true(r, extra_index[i])) file.text(row, first_extra + i, "+");
         }
     }
     file.commit();

@@ -11,8 +11,8 @@ using namespace korval::test;
 TEST(GeneralList, AppendsNewValuesOnceAndReportsWhatCannotBeWritten) {
     ScratchDir dir;
     Tables tables;
-    tables["ФИО"] = {{"Значение", "ТЧ"}, {{QString("Иванов Иван Иванович"), 1.0}, {QString("Ли 李"), 1.0}}};
-    tables["Пользовательский"] = {{"Значение", "ТЧ"}, {{QString("Иванов Иван Иванович"), 1.0}, {QString("a;\"b\""), 1.0}}};
+    tables["ФИО"] = MatchTable::from_cells(QStringList{"Значение", "ТЧ"}, {{QString("Иванов Иван Иванович"), 1.0}, {QString("Ли 李"), 1.0}});
+    tables["Пользовательский"] = MatchTable::from_cells(QStringList{"Значение", "ТЧ"}, {{QString("Иванов Иван Иванович"), 1.0}, {QString("a;\"b\""), 1.0}});
     testing::internal::CaptureStdout();
     const GeneralListResult first = add_objects_to_list(dir.path(), tables, [](const QString&, const QString& v) {
         return v.startsWith("Иванов") ? QString("a.txt: договор; стр. 2") : QString();

@@ -59,7 +59,7 @@ TEST(SearchRun, MainDocumentRules) {
     const MatchTable& table = parser->tables().at("ИНН ЮЛ");
     EXPECT_EQ(table.columns.at(2), "main.txt");
     QStringList values;
-    for (const auto& row : table.rows) values << std::get<QString>(row[0]);
+    for (const MatchRow& row : table.rows) values << row.value;
     EXPECT_EQ(values, (QStringList{"1234567894", "7707083893"}));
 }
 

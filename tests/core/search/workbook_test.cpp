@@ -52,7 +52,7 @@ TEST(ResultWorkbook, ReportRoundTripGivesTheSameSearch) {
 TEST(ResultWorkbook, NumbersInAReportReadBackAsText) {
     SearchFixture f;
     Tables tables;
-    tables["Пользовательский"] = {{"Значение", "ТЧ", "x.txt"}, {{QString("12"), 1.0, true}, {QString("12.5"), 1.0, true}}};
+    tables["Пользовательский"] = MatchTable::from_cells(QStringList{"Значение", "ТЧ", "x.txt"}, {{QString("12"), 1.0, true}, {QString("12.5"), 1.0, true}});
     const QString path = f.dir.file("r.xlsx");
     write_report_workbook(path, tables, {"Пользовательский"}, {"x.txt"}, [](const QString&, const QString& v) {
         return v == "12" ? QString("x.txt: двенадцать") : QString();
@@ -90,8 +90,8 @@ TEST(ResultWorkbook, LibreOfficeReadsTheReport) {
     if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
     SearchFixture f;
     Tables tables;
-    tables["ИНН ЮЛ"] = {{"Значение", "ТЧ", "a.txt", "b.txt"}, {{QString("1234567894"), 1.0, true, true}}};
-    tables["Компания"] = {{"Значение", "ТЧ", "ГЧ", "a.txt"}, {{QString("РОМАШКА"), 0.5, 0.25, true}}};
+    tables["ИНН ЮЛ"] = MatchTable::from_cells(QStringList{"Значение", "ТЧ", "a.txt", "b.txt"}, {{QString("1234567894"), 1.0, true, true}});
+    tables["Компания"] = MatchTable::from_cells(QStringList{"Значение", "ТЧ", "ГЧ", "a.txt"}, {{QString("РОМАШКА"), 0.5, 0.25, true}});
     const QString path = f.dir.file("report.xlsx");
     write_report_workbook(path, tables, {"ИНН ЮЛ", "Компания"}, {"a.txt", "b.txt"});
     QProcess process;
