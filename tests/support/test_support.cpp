@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include "documents/office/workbook.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,5 +29,16 @@ void write_file(const QString& path, const QByteArray& data) {
 }
 
 QString fixture(const QString& name) { return QString(KORVAL_FIXTURES_DIR) + "/" + name; }
+
+QStringList sheet_rows(const QString& path) {
+    QStringList rows;
+    open_workbook(path)->read_sheet(0, [&](int, const std::vector<Cell>& cells) {
+        QStringList texts;
+        for (const Cell& cell : cells) texts << cell.text;
+        rows << texts.join('|');
+        return true;
+    });
+    return rows;
+}
 
 }  // namespace korval::test

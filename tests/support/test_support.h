@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace korval::test {
@@ -20,6 +21,9 @@ private:
 QByteArray read_file(const QString& path);
 void write_file(const QString& path, const QByteArray& data);
 QString fixture(const QString& name);
+
+// The first sheet of a workbook, one "cell|cell|..." text per row (cells as the reader gives them).
+QStringList sheet_rows(const QString& path);
 
 }  // namespace korval::test
 

@@ -12,17 +12,6 @@ using namespace korval::test;
 
 namespace {
 
-QStringList sheet_rows(const QString& path) {
-    QStringList rows;
-    auto workbook = open_workbook(path);
-    workbook->read_sheet(0, [&](int, const std::vector<Cell>& cells) {
-        QStringList texts;
-        for (const Cell& cell : cells) texts << cell.text;
-        rows << texts.join('|');
-        return true;
-    });
-    return rows;
-}
 
 }  // namespace
 

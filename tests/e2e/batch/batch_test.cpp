@@ -33,16 +33,6 @@ BatchRun batch(const ScratchDir& dir, const QStringList& arguments) {
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
 }
 
-QStringList sheet_rows(const QString& path) {
-    QStringList rows;
-    open_workbook(path)->read_sheet(0, [&](int, const std::vector<Cell>& cells) {
-        QStringList texts;
-        for (const Cell& cell : cells) texts << cell.text;
-        rows << texts.join('|');
-        return true;
-    });
-    return rows;
-}
 
 }  // namespace
 
