@@ -1,4 +1,4 @@
-// ".docx" text: the ZIP package and the document part's XML.
+// ".docx" text: whole packages, and document parts wrapped in one.
 #include "documents/document_error.h"
 #include "documents/office/docx_text.h"
 #include "fuzz_support.h"
@@ -11,7 +11,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString path = korval::fuzz::input_file(data, size, ".docx");
+    // A ZIP package is read as the file; anything else becomes the document part of a package.
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    const QString path = bytes.startsWith("PK") ? korval::fuzz::input_file(data, size, ".docx")
+                                                : korval::fuzz::package_file({{"word/document.xml", bytes}}, ".docx");
     try {
         korval::docx_text(path);
     } catch (const korval::DocumentError&) {
