@@ -30,6 +30,10 @@ GreyImage grey_from_pix(PIX* pix)
     PIX* grey = pixConvertTo8(pix, 0);
     if (!grey)
         return image;
+    if (static_cast<qint64>(pixGetWidth(grey)) * pixGetHeight(grey) > MAX_IMAGE_PIXELS) {
+        pixDestroy(&grey);
+        return image;
+    }
     image.width = pixGetWidth(grey);
     image.height = pixGetHeight(grey);
     image.pixels.resize(image.width * image.height);
@@ -69,7 +73,8 @@ GreyImage grey_from_samples(const QByteArray& samples, const SampleLayout& layou
     const int components = indexed ? 1 : layout.components;
     if (layout.width <= 0 || layout.height <= 0 || (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)
         || (components != 1 && components != 3 && components != 4)
-        || (indexed && layout.palette_components != 1 && layout.palette_components != 3 && layout.palette_components != 4))
+        || (indexed && layout.palette_components != 1 && layout.palette_components != 3 && layout.palette_components != 4)
+        || static_cast<qint64>(layout.width) * layout.height > MAX_IMAGE_PIXELS)
         return {};
     const qint64 row_bytes = (static_cast<qint64>(layout.width) * components * bits + 7) / 8;
     if (row_bytes * layout.height > samples.size())

@@ -8,6 +8,10 @@
 
 namespace korval {
 
+// The largest picture decoded, in pixels (an A1 sheet scanned at 300 dpi fits): a few bytes of a
+// compressed stream can declare a picture of any size.
+inline constexpr qint64 MAX_IMAGE_PIXELS = qint64{1} << 27;
+
 // An encoded picture (JPEG, JPEG 2000, PNG, TIFF, BMP, ...) as 8-bit grey; empty when it cannot be decoded.
 GreyImage decode_image_bytes(const QByteArray& encoded);
 

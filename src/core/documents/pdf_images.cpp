@@ -4,6 +4,7 @@
 #include "documents/pdf_images.h"
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -128,6 +129,28 @@ bool read_colour_space(QPDFObjectHandle space, SampleLayout& layout, int depth =
     return false;
 }
 
+// Collects decoded stream data up to a cap: a small compressed stream may inflate without end.
+class CappedBuffer final : public Pipeline {
+public:
+    explicit CappedBuffer(qint64 cap) : Pipeline("capped buffer", nullptr), m_cap(cap) {}
+    void write(unsigned char const* data, size_t length) override
+    {
+        if (static_cast<qint64>(m_data.size()) + static_cast<qint64>(length) > m_cap) {
+            m_over_cap = true;
+            throw ImageError("the picture data is larger than its size says");
+        }
+        m_data.append(reinterpret_cast<const char*>(data), static_cast<int>(length));
+    }
+    void finish() override {}
+    bool over_cap() const { return m_over_cap; }
+    const QByteArray& data() const { return m_data; }
+
+private:
+    qint64 m_cap;
+    bool m_over_cap = false;
+    QByteArray m_data;
+};
+
 void invert(GreyImage& image)
 {
     for (char& pixel : image.pixels)
@@ -141,6 +164,8 @@ GreyImage decode_pdf_image(QPDFObjectHandle image)
     const int height = int_value(dict, "/Height", 0);
     if (width <= 0 || height <= 0)
         throw ImageError("no width or height");
+    if (static_cast<qint64>(width) * height > MAX_IMAGE_PIXELS)
+        throw ImageError("the picture is too large");
     const std::vector<std::string> filters = filters_of(dict);
     const std::string last = filters.empty() ? std::string() : filters.back();
 
@@ -178,13 +203,24 @@ GreyImage decode_pdf_image(QPDFObjectHandle image)
         layout.invert = decode_inverted(dict);
     } else {
         layout.bits = int_value(dict, "/BitsPerComponent", 8);
+        if (layout.bits != 1 && layout.bits != 2 && layout.bits != 4 && layout.bits != 8 && layout.bits != 16)
+            throw ImageError("the sample size is not read");
         layout.invert = decode_inverted(dict);
         if (!read_colour_space(dict.getKey("/ColorSpace"), layout))
             throw ImageError("the colour space is not read");
     }
-    // qpdf decodes every filter here, JPEG (DCT) included.
-    const QByteArray samples = bytes_of(image.getStreamData(qpdf_dl_all));
-    GreyImage grey = grey_from_samples(samples, layout);
+    // qpdf decodes every filter here, JPEG (DCT) included. Data beyond what the layout needs is never
+    // read, so it need not be decoded either (a few bytes of slack for writers that pad rows).
+    const int components = layout.components;
+    const qint64 needed = (static_cast<qint64>(width) * components * layout.bits + 7) / 8 * height;
+    CappedBuffer samples(needed + 4096);
+    bool filtered = false;
+    const bool complete = image.pipeStreamData(&samples, &filtered, 0, qpdf_dl_all, true);
+    if (samples.over_cap())
+        throw ImageError("the picture data is larger than its size says");
+    if (!complete)
+        throw ImageError("the picture data cannot be decoded");
+    GreyImage grey = grey_from_samples(samples.data(), layout);
     if (grey.is_empty())
         throw ImageError("the samples do not match the picture size");
     return grey;

@@ -40,7 +40,9 @@ TEST(DocxText, UnreadableFilesThrow) {
     test::write_file(dir.file("plain.docx"), "just text");
     test::write_zip(dir.file("nodoc.docx"), {{"word/other.xml", "<x/>"}});
     test::write_zip(dir.file("broken.docx"), {{"word/document.xml", "<w:document><w:body><w:p>"}});
-    for (const char* name : {"plain.docx", "nodoc.docx", "broken.docx", "missing.docx"}) {
+    // Nesting far beyond any real document.
+    test::write_docx(dir.file("deep.docx"), QByteArray("<w:p>").repeated(100000) + QByteArray("</w:p>").repeated(100000));
+    for (const char* name : {"plain.docx", "nodoc.docx", "broken.docx", "missing.docx", "deep.docx"}) {
         SCOPED_TRACE(name);
         EXPECT_THROW(docx_text(dir.file(name)), DocumentError);
     }

@@ -119,6 +119,21 @@ TEST(Xlsx, SheetsInWorkbookOrderAndEarlyStop) {
     EXPECT_THROW(reader->read_sheet(2, [](int, const std::vector<Cell>&) { return true; }), DocumentError);
 }
 
+TEST(Xlsx, HostileSheetsFailCleanly) {
+    ScratchDir dir;
+    const QString path = dir.file("hostile.xlsx");
+    // A declared width of 16384 columns and one row near the end: billions of padding cells.
+    test::write_xlsx(path, {{"a", "<row r=\"1048576\"/>", "<dimension ref=\"A1:XFD1\"/>"}});
+    EXPECT_THROW(read_all(*open_workbook(path), 0), DocumentError);
+
+    // Rich-text runs nested far beyond any real file: read to a depth, without exhausting the stack.
+    const int depth = 200000;
+    test::write_xlsx(path, {{"a", "<row><c t=\"s\"><v>0</v></c></row>"}},
+                     "<si>" + QByteArray("<r>").repeated(depth) + "<t>x</t>" + QByteArray("</r>").repeated(depth) +
+                         "</si><si><r><t>y</t></r></si>");
+    EXPECT_EQ(texts(read_all(*open_workbook(path), 0)), (std::vector<QStringList>{{""}}));
+}
+
 TEST(Xlsx, LibreOfficeSampleMatchesXlsSample) {
     // The same workbook saved by LibreOffice in both formats reads the same, cell for cell.
     const std::vector<QStringList> first_sheet = {

@@ -153,3 +153,22 @@ TEST(XlsRecords, EncryptedAndAncientWorkbooksAreRefused) {
     write_file(path, compound_file("Other", encrypted.stream()));
     EXPECT_THROW(open_workbook(path), DocumentError);
 }
+
+TEST(XlsRecords, FarCellsFailCleanly) {
+    // Cell records of a few bytes naming the last row and column: a rectangle of 2^32 cells.
+    BiffBuilder book;
+    book.record(0x0809, bof(0x0600, 0x0005));
+    const qsizetype offset_at = book.size() + 4;
+    book.record(0x0085, u32(0) + QByteArray(2, '\0') + QByteArray(1, '\1') + QByteArray(1, '\0') + "S");
+    book.record(0x000A, {});
+    book.patch_u32(offset_at, static_cast<std::uint32_t>(book.size()));
+    book.record(0x0809, bof(0x0600, 0x0010));
+    for (std::uint16_t row = 0; row < 2000; ++row) book.record(0x0203, cell_head(row, 0xFFFF) + f64(row));
+    book.record(0x0203, cell_head(0xFFFF, 0) + f64(1));
+    book.record(0x000A, {});
+
+    ScratchDir dir;
+    const QString path = dir.file("far.xls");
+    write_file(path, compound_file("Workbook", book.stream()));
+    EXPECT_THROW(read_texts(path), DocumentError);
+}

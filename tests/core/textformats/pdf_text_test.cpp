@@ -140,3 +140,24 @@ TEST(PdfText, SamplesBecomeGrey)
     }
     EXPECT_TRUE(grey_from_samples(QByteArray(3, 'x'), rgb).is_empty());  // too short
 }
+
+TEST(PdfText, OversizedPicturesAreRefusedBeforeDecoding)
+{
+    // A declared size beyond any scan, and a few kilobytes inflating far past the declared size.
+    const test::PdfImageObject huge{"/Width 100000 /Height 100000 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                                    "/Filter /FlateDecode",
+                                    test::flate(QByteArray(100, '\0'))};
+    const test::PdfImageObject bomb{"/Width 10 /Height 10 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+                                    test::flate(QByteArray(64 << 20, '\0'))};
+    const test::PdfImageObject odd_bits{"/Width 10 /Height 10 /ColorSpace /DeviceGray /BitsPerComponent 7",
+                                        QByteArray(100, '\0')};
+    std::vector<PdfImage> images;
+    for_each_pdf_image(test::build_pdf("q /Im1 Do /Im2 Do /Im3 Do Q", {huge, bomb, odd_bits}), "hostile.pdf",
+                       [&](const PdfImage& image) { images.push_back(image); });
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[0].error, "the picture is too large");
+    EXPECT_EQ(images[1].error, "the picture data is larger than its size says");
+    EXPECT_EQ(images[2].error, "the sample size is not read");
+    for (const PdfImage& image : images)
+        EXPECT_TRUE(image.image.is_empty());
+}

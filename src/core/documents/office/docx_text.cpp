@@ -12,6 +12,9 @@ namespace korval {
 namespace {
 
 constexpr std::int64_t DOCUMENT_PART_LIMIT = std::int64_t{1} << 30;
+// Real documents nest a few dozen elements deep. A hostile part nests millions (a few bytes each,
+// compressing to nothing), and every open element costs the parser memory.
+constexpr int MAX_ELEMENT_DEPTH = 1024;
 
 bool is_wordprocessing(QStringView uri) {
     return uri == QLatin1String("http://schemas.openxmlformats.org/wordprocessingml/2006/main") ||
@@ -33,13 +36,16 @@ QString docx_text(const QString& path) {
     std::vector<Paragraph> open_paragraphs;
     QString result;
     bool first = true;
+    int depth = 0;  // of the open elements
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
+            if (++depth > MAX_ELEMENT_DEPTH) throw DocumentError("document XML is nested too deeply");
             const QStringView name = xml.name();
             if (name == QLatin1String("Fallback") &&
                 xml.namespaceUri() == QLatin1String("http://schemas.openxmlformats.org/markup-compatibility/2006")) {
                 xml.skipCurrentElement();
+                --depth;
                 continue;
             }
             if (!is_wordprocessing(xml.namespaceUri())) continue;
@@ -48,12 +54,15 @@ QString docx_text(const QString& path) {
             } else if (!open_paragraphs.empty() && name == QLatin1String("t")) {
                 open_paragraphs.back().text += xml.readElementText(QXmlStreamReader::SkipChildElements);
                 open_paragraphs.back().has_content = true;
+                --depth;
             } else if (!open_paragraphs.empty() && name == QLatin1String("br")) {
                 open_paragraphs.back().text += QLatin1Char('\n');
                 open_paragraphs.back().has_content = true;
             }
-        } else if (token == QXmlStreamReader::EndElement && !open_paragraphs.empty() &&
-                   xml.name() == QLatin1String("p") && is_wordprocessing(xml.namespaceUri())) {
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            if (open_paragraphs.empty() || xml.name() != QLatin1String("p") || !is_wordprocessing(xml.namespaceUri()))
+                continue;
             Paragraph paragraph = std::move(open_paragraphs.back());
             open_paragraphs.pop_back();
             if (!paragraph.has_content) continue;

@@ -21,6 +21,11 @@ std::unique_ptr<WorkbookReader> open_workbook(const QString& path) {
     throw DocumentError("not a workbook: " + path.toStdString());
 }
 
+void SheetCellBudget::spend(std::uint64_t cells) {
+    m_spent += cells;
+    if (m_spent > MAX_SHEET_CELLS) throw DocumentError("sheet has too many cells");
+}
+
 QString cell_value_text(const Cell& cell) {
     QString text = cell.kind == CellKind::Number || cell.kind == CellKind::Boolean ? number_to_qtext(cell.number)
                                                                                    : cell.text;

@@ -18,6 +18,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,6 +42,24 @@ public:
     // when the sheet's data is damaged.
     virtual void read_sheet(int sheet,
                             const std::function<bool(int row_index, const std::vector<Cell>& cells)>& on_row) = 0;
+};
+
+// The most cells one sheet visit hands on, padding included: a million rows of 64 columns, beyond
+// any real sheet. A few bytes of file can declare a range of billions of empty cells, and every
+// reader visits each of them, so a sheet over this is refused as damaged.
+inline constexpr std::uint64_t MAX_SHEET_CELLS = std::uint64_t{1} << 26;
+
+// The most shared strings a workbook may list; an empty entry takes a few bytes of file each, and
+// beyond this the table alone would fill the memory.
+inline constexpr qsizetype MAX_SHARED_STRINGS = qsizetype{1} << 25;
+
+// Counts the cells of a sheet visit; throws DocumentError once they pass MAX_SHEET_CELLS.
+class SheetCellBudget {
+public:
+    void spend(std::uint64_t cells);
+
+private:
+    std::uint64_t m_spent = 0;
 };
 
 // Opens by extension (".xlsx", ".xls", any letter case). Throws DocumentError on a file that

@@ -8,6 +8,9 @@
 #include <QHash>
 #include <QTextCodec>
 
+#include <algorithm>
+#include <utility>
+
 namespace korval {
 
 namespace {
@@ -171,7 +174,10 @@ void XlsReader::read_globals() {
                 data.skip(4);
                 const std::uint32_t unique = data.u32();
                 // A count larger than the strings present is tolerated; missing indexes fail later.
-                for (std::uint32_t i = 0; i < unique && !data.at_end(); ++i) m_shared_strings << data.unicode_string(2);
+                for (std::uint32_t i = 0; i < unique && !data.at_end(); ++i) {
+                    if (m_shared_strings.size() >= MAX_SHARED_STRINGS) throw DocumentError("too many shared strings");
+                    m_shared_strings << data.unicode_string(2);
+                }
                 break;
             }
             default: break;
@@ -195,14 +201,14 @@ void XlsReader::read_sheet(int sheet,
     Record record;
     if (!cursor.next(record) || record.id != BOF) throw DocumentError("sheet data is missing");
 
-    std::vector<std::vector<Cell>> rows;
+    // Only the stored cells are kept until the end: a record of a few bytes may name any of 65536
+    // columns, and padding every row to it here would let a small file fill the memory.
+    std::vector<std::vector<std::pair<std::uint16_t, Cell>>> rows;
     size_t width = 0;
     const auto put = [&](std::uint16_t row, std::uint16_t column, Cell cell) {
         if (rows.size() <= row) rows.resize(row + 1u);
-        auto& cells = rows[row];
-        if (cells.size() <= column) cells.resize(column + 1u);
-        cells[column] = std::move(cell);
-        width = std::max(width, cells.size());
+        rows[row].emplace_back(column, std::move(cell));
+        width = std::max<size_t>(width, column + 1u);
     };
 
     int nested = 0;  // charts embedded in the sheet bring their own BOF .. EOF
@@ -306,16 +312,20 @@ void XlsReader::read_sheet(int sheet,
         }
     }
 
+    SheetCellBudget budget;
+    budget.spend(static_cast<std::uint64_t>(rows.size()) * width);
     const std::vector<Cell> empty_row(width);
+    std::vector<Cell> cells;
     for (size_t index = 0; index < rows.size(); ++index) {
-        std::vector<Cell>& cells = rows[index];
-        if (cells.empty()) {
+        auto& stored = rows[index];
+        if (stored.empty()) {
             if (!on_row(static_cast<int>(index), empty_row)) return;
             continue;
         }
-        cells.resize(width);
+        cells.assign(width, Cell{});
+        for (auto& [column, cell] : stored) cells[column] = std::move(cell);  // a later record wins
+        std::vector<std::pair<std::uint16_t, Cell>>().swap(stored);  // what was handed on is no longer needed
         if (!on_row(static_cast<int>(index), cells)) return;
-        std::vector<Cell>().swap(cells);  // what was handed on is no longer needed
     }
 }
 

@@ -102,14 +102,17 @@ QString decode_escapes(QString text) {
     return result;
 }
 
+// Runs are never nested in a real file; a hostile one nests them to exhaust the stack.
+constexpr int MAX_RUN_DEPTH = 16;
+
 // The text of a string item (<si>, <is>): plain or rich-text runs, phonetic hints left out.
-void collect_text(QXmlStreamReader& xml, QString& out) {
+void collect_text(QXmlStreamReader& xml, QString& out, int depth = 0) {
     while (xml.readNextStartElement()) {
         const QStringView name = xml.name();
         if (name == QLatin1String("t")) {
             out += xml.readElementText();
-        } else if (name == QLatin1String("r")) {
-            collect_text(xml, out);
+        } else if (name == QLatin1String("r") && depth < MAX_RUN_DEPTH) {
+            collect_text(xml, out, depth + 1);
         } else {
             xml.skipCurrentElement();
         }
@@ -220,6 +223,7 @@ void XlsxReader::read_shared_strings(const QString& part) {
     QXmlStreamReader xml(device.get());
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si")) continue;
+        if (m_shared_strings.size() >= MAX_SHARED_STRINGS) throw DocumentError("too many shared strings");
         QString text;
         collect_text(xml, text);
         m_shared_strings << decode_escapes(std::move(text));
@@ -259,6 +263,7 @@ void XlsxReader::read_sheet(int sheet,
     int last_row = -1;
     std::vector<Cell> row;
     std::vector<Cell> empty_row;
+    SheetCellBudget budget;
 
     const auto make_cell = [&](QStringView type, int style, bool has_value, QString value, bool has_inline,
                                QString inline_text) -> Cell {
@@ -339,9 +344,10 @@ void XlsxReader::read_sheet(int sheet,
                     make_cell(type, style, has_value, std::move(value), has_inline, std::move(inline_text));
             }
             if (xml.hasError()) break;
+            if (row.size() < empty_row.size()) row.resize(empty_row.size());
+            budget.spend(static_cast<std::uint64_t>(index - last_row - 1) * empty_row.size() + row.size());
             for (int gap = last_row + 1; gap < index; ++gap)
                 if (!on_row(gap, empty_row)) return;
-            if (row.size() < empty_row.size()) row.resize(empty_row.size());
             if (!on_row(index, row)) return;
             last_row = index;
         }
