@@ -271,8 +271,10 @@ void UpdateVersionUsettings::update_to_version_1_2() {
             ordered_json& by_type = apis[type];
             by_type = ordered_json::object();
             if (!queries.is_object()) continue;
-            for (auto& [name, record] : queries.items()) {
-                const auto field = [&](std::size_t i, ordered_json fallback) {
+            for (auto& [name, stored] : queries.items()) {
+                // A named copy: lambdas may not capture structured bindings on every compiler.
+                const ordered_json& record = stored;
+                const auto field = [&record](std::size_t i, ordered_json fallback) {
                     return record.is_array() && record.size() > i ? record[i] : fallback;
                 };
                 by_type[name] = {{"url_keys", ordered_json::object()},
