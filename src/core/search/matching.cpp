@@ -18,24 +18,51 @@ QStringList match_types(const QStringList& custom_types) {
     return types + custom_types;
 }
 
-void record_history(nlohmann::ordered_json& history, const QString& value, const QStringList& documents) {
-    nlohmann::ordered_json& objects = history["objects"];
-    if (!objects.is_object()) objects = nlohmann::ordered_json::object();
-    nlohmann::ordered_json& stored = objects[value.toStdString()];
-    if (!stored.is_array()) stored = nlohmann::ordered_json::array();
-    for (const QString& document : documents) {
-        const std::string name = document.toStdString();
-        if (std::find(stored.begin(), stored.end(), name) == stored.end()) stored.push_back(name);
+// The history's "objects" (value -> documents) as a hashed structure: the JSON object looks keys up
+// linearly, which made the history quadratic in the number of recorded values.
+class HistoryObjects {
+public:
+    explicit HistoryObjects(const nlohmann::ordered_json* history) {
+        if (!history || !history->contains("objects") || !(*history)["objects"].is_object()) return;
+        for (const auto& [value, documents] : (*history)["objects"].items()) {
+            auto& entry = m_values[QString::fromStdString(value)];
+            if (!documents.is_array()) continue;
+            for (const auto& document : documents)
+                if (document.is_string()) add(entry, QString::fromStdString(document.get<std::string>()));
+        }
     }
-}
+    void record(const QString& value, const QStringList& documents) {
+        auto& entry = m_values[value];
+        for (const QString& document : documents) add(entry, document);
+    }
+    int count(const QString& value) const {
+        const auto* entry = m_values.find(value);
+        return entry ? static_cast<int>(entry->first.size()) : 0;
+    }
+    void store(nlohmann::ordered_json& history) const {
+        nlohmann::ordered_json objects = nlohmann::ordered_json::object();
+        for (const auto& [value, entry] : m_values) {
+            nlohmann::ordered_json documents = nlohmann::ordered_json::array();
+            for (const QString& document : entry.first) documents.push_back(document.toStdString());
+            objects[value.toStdString()] = std::move(documents);
+        }
+        history["objects"] = std::move(objects);
+    }
 
-std::size_t history_count(const nlohmann::ordered_json* history, const char* key, const QString& value = {}) {
-    if (!history || !history->contains(key)) return 0;
-    const auto& entry = (*history)[key];
-    if (value.isNull()) return entry.is_array() ? entry.size() : 0;
-    if (!entry.is_object()) return 0;
-    const auto found = entry.find(value.toStdString());
-    return found != entry.end() && found->is_array() ? found->size() : 0;
+private:
+    using Entry = std::pair<QStringList, QSet<QString>>;
+    static void add(Entry& entry, const QString& document) {
+        if (entry.second.contains(document)) return;
+        entry.second.insert(document);
+        entry.first.push_back(document);
+    }
+    OrderedMap<QString, Entry> m_values;
+};
+
+std::size_t processed_count(const nlohmann::ordered_json* history) {
+    if (!history || !history->contains("processed_files")) return 0;
+    const auto& entry = (*history)["processed_files"];
+    return entry.is_array() ? entry.size() : 0;
 }
 
 }  // namespace
@@ -81,6 +108,8 @@ MatchTable MatchTable::from_cells(QStringList columns, const std::vector<std::ve
 Matches get_matches_from_data(const RunData& data, const MatchingOptions& options) {
     Matches matches;
     if (data.empty()) return matches;
+    std::optional<HistoryObjects> history;
+    if (options.history) history.emplace(options.history);
     QSet<QString> target_values;
     for (const QString& type : match_types(options.custom_types)) {
         // value -> documents holding it, in run order; values in the order first met.
@@ -107,11 +136,12 @@ Matches get_matches_from_data(const RunData& data, const MatchingOptions& option
         }
         std::vector<MatchEntry>& kept = matches[type];
         for (MatchEntry& entry : entries) {
-            if (options.history && FIELDS_TO_GLOBAL_SAVE.contains(type)) record_history(*options.history, entry.first, entry.second);
+            if (history && FIELDS_TO_GLOBAL_SAVE.contains(type)) history->record(entry.first, entry.second);
             if (only_target && !target_values.contains(entry.first)) continue;
             kept.push_back(std::move(entry));
         }
     }
+    if (history) history->store(*options.history);
     return matches;
 }
 
@@ -130,7 +160,8 @@ QStringList source_columns_for(const nlohmann::ordered_json& sources, const QStr
 
 Tables get_tables_from_matches(const Matches& matches, const TableOptions& options) {
     Tables tables;
-    const std::size_t processed = history_count(options.history, "processed_files");
+    const std::size_t processed = processed_count(options.history);
+    const HistoryObjects history(options.history);
     for (const auto& [type, entries] : matches) {
         const QStringList sources = options.sources ? source_columns_for(*options.sources, type) : QStringList();
         // List columns: every list read, with its values of this type for look-up.
@@ -167,7 +198,7 @@ Tables get_tables_from_matches(const Matches& matches, const TableOptions& optio
             Row row{value, options.document_count ? double(n) / options.document_count : 0.0, 0.0, in_lists,
                     QSet<QString>(documents.begin(), documents.end())};
             if (with_global && processed)
-                row.global = double(history_count(options.history, "objects", value)) / double(processed);
+                row.global = double(history.count(value)) / double(processed);
             rows.push_back(std::move(row));
         }
         if (rows.empty()) continue;

@@ -101,3 +101,19 @@ TEST(SearchRun, FolderWalkFollowsTheFormatFilter) {
     f.settings.formats()["Прочие текстовые форматы"] = true;
     EXPECT_EQ(names(), (QStringList{"a.txt", "b.log"}));
 }
+
+TEST(SearchRun, CompanyHistoryGivesTheGlobalFrequency) {
+    SearchFixture f;
+    f.settings.settings()["Запись истории объектов в .json файл (логирование)"] = true;
+    f.settings.update_frequencies();
+    f.document("one/a.txt", "Ромашка ООО\n");
+    f.document("one/b.txt", "Ромашка ООО\n");
+    f.run({.documents_directory_path = f.dir.file("docs/one")});
+    f.document("two/c.txt", "Ромашка ООО\n");
+    f.document("two/d.txt", "Ромашка ООО\n");
+    f.document("two/e.txt", "ничего\n");
+    auto second = f.run({.documents_directory_path = f.dir.file("docs/two")});
+    // Five documents ever processed, four of them hold the company.
+    EXPECT_EQ(table_rows(second->tables().at("Компания")).value(0).section('|', 0, 2), "РОМАШКА|0.6666666666666666|0.8");
+    EXPECT_EQ(second->global_matches()["objects"]["РОМАШКА"].size(), 4u);
+}
