@@ -261,9 +261,13 @@ void DocumentsMatchesParser::read_history() {
     m_global_matches["documents_path"] = optional_text(m_options.documents_directory_path);
     nlohmann::ordered_json& processed = m_global_matches["processed_files"];
     if (!processed.is_array()) processed = nlohmann::ordered_json::array();
+    QSet<QString> known;
+    for (const auto& name : processed)
+        if (name.is_string()) known.insert(QString::fromStdString(name.get<std::string>()));
     for (const QString& name : m_files_names) {
-        const std::string n = name.toStdString();
-        if (std::find(processed.begin(), processed.end(), n) == processed.end()) processed.push_back(n);
+        if (known.contains(name)) continue;
+        known.insert(name);
+        processed.push_back(name.toStdString());
     }
 }
 

@@ -41,10 +41,13 @@ public:
     }
     void store(nlohmann::ordered_json& history) const {
         nlohmann::ordered_json objects = nlohmann::ordered_json::object();
+        // The keys are distinct already: appended directly, without the object's linear key search.
+        auto& items = objects.get_ref<nlohmann::ordered_json::object_t&>();
+        items.reserve(m_values.size());
         for (const auto& [value, entry] : m_values) {
             nlohmann::ordered_json documents = nlohmann::ordered_json::array();
             for (const QString& document : entry.first) documents.push_back(document.toStdString());
-            objects[value.toStdString()] = std::move(documents);
+            items.emplace_back(value.toStdString(), std::move(documents));
         }
         history["objects"] = std::move(objects);
     }
