@@ -118,6 +118,11 @@ Matches get_matches_from_data(const RunData& data, const MatchingOptions& option
         // value -> documents holding it, in run order; values in the order first met.
         std::vector<MatchEntry> entries;
         QHash<QString, int> index;
+        int gathered = 0;
+        for (const auto& [document, document_data] : data)
+            if (const QStringList* values = document_data.find(type)) gathered += values->size();
+        index.reserve(gathered);
+        entries.reserve(gathered);
         for (const auto& [document, document_data] : data) {
             const QStringList* values = document_data.find(type);
             if (!values) continue;
@@ -185,7 +190,7 @@ Tables get_tables_from_matches(const Matches& matches, const TableOptions& optio
             double frequency;
             double global;
             std::vector<bool> in_lists;
-            QSet<QString> documents;
+            const QStringList* documents;
         };
         std::vector<Row> rows;
         for (const auto& [value, documents] : entries) {
@@ -198,8 +203,7 @@ Tables get_tables_from_matches(const Matches& matches, const TableOptions& optio
                 in_any_list = in_any_list || in_lists.back();
             }
             if (options.lists && n == 1 && !in_any_list) continue;
-            Row row{value, options.document_count ? double(n) / options.document_count : 0.0, 0.0, in_lists,
-                    QSet<QString>(documents.begin(), documents.end())};
+            Row row{value, options.document_count ? double(n) / options.document_count : 0.0, 0.0, in_lists, &documents};
             if (with_global && processed)
                 row.global = double(history.count(value)) / double(processed);
             rows.push_back(std::move(row));
@@ -210,7 +214,8 @@ Tables get_tables_from_matches(const Matches& matches, const TableOptions& optio
         for (int i = 0; i < static_cast<int>(lists.size()); ++i)
             if (std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.in_lists[i]; })) kept_lists.push_back(i);
         QSet<QString> holding;
-        for (const Row& row : rows) holding.unite(row.documents);
+        for (const Row& row : rows)
+            for (const QString& document : *row.documents) holding.insert(document);
         QStringList kept_others;
         for (const QString& document : others)
             if (holding.contains(document)) kept_others.push_back(document);
@@ -235,9 +240,9 @@ Tables get_tables_from_matches(const Matches& matches, const TableOptions& optio
             MatchRow out{row.value, row.frequency, row.global, {}};
             for (int i = 0; i < static_cast<int>(kept_lists.size()); ++i)
                 if (row.in_lists[kept_lists[i]]) out.true_columns.push_back(lists_start + i);
-            if (options.target_document && row.documents.contains(*options.target_document))
+            if (options.target_document && row.documents->contains(*options.target_document))
                 out.true_columns.push_back(target_column);
-            for (const QString& document : row.documents) {
+            for (const QString& document : *row.documents) {
                 const auto found = document_column.constFind(document);
                 if (found != document_column.constEnd()) out.true_columns.push_back(*found);
             }
