@@ -107,9 +107,7 @@ QRegularExpression tag_expression(const QString& body) {
 // A tag is expression text with "*" standing for any run of word characters. A tag that does not
 // compile is taken literally (but for "*"), so one bad tag does not fail every document.
 QRegularExpression compiled_tag(const QString& tag) {
-    static QMutex mutex;
-    static QHash<QString, QRegularExpression> cache;
-    QMutexLocker lock(&mutex);
+    thread_local QHash<QString, QRegularExpression> cache;  // per thread, like every compiled expression
     const auto found = cache.constFind(tag);
     if (found != cache.constEnd()) return *found;
     QString pattern = tag;

@@ -23,8 +23,9 @@ EndingRule rule(QStringList endings, const QString& pattern, QString replacement
             std::move(replacement)};
 }
 
+// Per thread: a QRegularExpression shared between threads serialises their matches on its mutex.
 const std::vector<EndingRule>& rules(bool male, NameKind kind) {
-    static const std::vector<EndingRule> surname_male = {
+    thread_local const std::vector<EndingRule> surname_male = {
         rule({"ова", "ову", "овым", "ове"}, "ов\\w{0,2}", "ов"),
         rule({"ева", "еву", "евым", "еве"}, "ев\\w{0,2}", "ев"),
         rule({"ёва", "ёву", "ёвым", "ёве"}, "ёв\\w{0,2}", "ёв"),
@@ -33,7 +34,7 @@ const std::vector<EndingRule>& rules(bool male, NameKind kind) {
         rule({"цкого", "цкому", "цким", "цком"}, "цк\\w{2,3}", "цкий"),
         rule({"ского", "скому", "ским", "ском"}, "ск\\w{2,3}", "ский"),
     };
-    static const std::vector<EndingRule> surname_female = {
+    thread_local const std::vector<EndingRule> surname_female = {
         rule({"овой", "ову"}, "ов\\w{1,2}", "ова"),
         rule({"евой", "еву"}, "ев\\w{1,2}", "ева"),
         rule({"ёвой", "ёву"}, "ёв\\w{1,2}", "ёва"),
@@ -42,7 +43,7 @@ const std::vector<EndingRule>& rules(bool male, NameKind kind) {
         rule({"цкой", "цкую"}, "цк\\w{2}", "цкая"),
         rule({"ской", "скую"}, "ск\\w{2}", "ская"),
     };
-    static const std::vector<EndingRule> name_male = {
+    thread_local const std::vector<EndingRule> name_male = {
         rule({"ея", "ею", "еем", "ем"}, "е\\w{1,2}", "ей"),
         rule({"ия", "ию", "ием", "ие"}, "и\\w{1,2}", "ий"),
         rule({"ра", "ру", "ром", "ре"}, "р\\w{1,2}", "р"),
@@ -51,14 +52,14 @@ const std::vector<EndingRule>& rules(bool male, NameKind kind) {
         rule({"ва", "ву", "вом", "ве"}, "в\\w{1,2}", "в"),
         rule({"ая", "аю", "аем", "ае"}, "а\\w{1,2}", "ай"),
     };
-    static const std::vector<EndingRule> name_female = {
+    thread_local const std::vector<EndingRule> name_female = {
         rule({"ны", "не", "ну", "ной"}, "н\\w{1,2}", "на"),
         rule({"ии", "ию", "ией"}, "и\\w{1,2}", "ия"),
         rule({"ры", "ре", "ру", "рой"}, "р\\w{1,2}", "ра"),
         rule({"ьи", "ье", "ью", "ьей"}, "ь\\w{1,2}", "ья"),
         rule({"ды", "де", "ду", "дой"}, "д\\w{1,2}", "да"),
     };
-    static const std::vector<EndingRule> patronymic = {
+    thread_local const std::vector<EndingRule> patronymic = {
         rule({"вича", "вичу", "вичем", "виче"}, "вич\\w{1,2}", "вич"),
         rule({""}, "вн\\w{1,2}", "вна"),
     };

@@ -1,7 +1,6 @@
 #include "extraction/regex_dialect.h"
 
 #include <QHash>
-#include <QReadWriteLock>
 
 namespace korval {
 
@@ -51,20 +50,17 @@ QString normalize_expression(const QString& expression) {
 }
 
 QRegularExpression compiled_expression(const QString& expression) {
-    static QReadWriteLock lock;
-    static QHash<QString, QRegularExpression> cache;
-    {
-        QReadLocker read(&lock);
-        const auto found = cache.constFind(expression);
-        if (found != cache.constEnd()) return *found;
-    }
+    // One cache per thread: copies of a QRegularExpression share its private data, and every match
+    // takes that data's mutex, so workers sharing one compiled expression queue up behind each other.
+    thread_local QHash<QString, QRegularExpression> cache;
+    const auto found = cache.constFind(expression);
+    if (found != cache.constEnd()) return *found;
     QRegularExpression compiled(normalize_expression(expression), QRegularExpression::UseUnicodePropertiesOption);
     if (!compiled.isValid())
         throw ExpressionError("Ошибка в регулярном выражении \"" + expression.toStdString() +
                               "\": " + compiled.errorString().toStdString() + " (позиция " +
                               std::to_string(compiled.patternErrorOffset()) + ")");
     compiled.optimize();
-    QWriteLocker write(&lock);
     cache.insert(expression, compiled);
     return compiled;
 }

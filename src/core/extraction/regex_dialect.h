@@ -1,7 +1,7 @@
 #pragma once
 // The expression dialect of object types: Perl-style expressions with Unicode classes, where a
-// quantifier with an empty lower bound ("{,n}") means zero up to n. Expressions are compiled once per
-// text and cached by their text; the compiled forms are shared read-only between threads.
+// quantifier with an empty lower bound ("{,n}") means zero up to n. Expressions are compiled once and
+// cached by their text, one cache per thread (see compiled_expression).
 
 #include <QRegularExpression>
 #include <QString>

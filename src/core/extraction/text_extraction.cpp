@@ -28,7 +28,7 @@ void make_distinct(QList<T>& values) {
 }
 
 QString fold_whitespace(const QString& value) {
-    static const QRegularExpression runs("\\s+", QRegularExpression::UseUnicodePropertiesOption);
+    thread_local const QRegularExpression runs("\\s+", QRegularExpression::UseUnicodePropertiesOption);
     QString out = value;
     out.replace(runs, " ");
     return out.trimmed();
