@@ -117,3 +117,20 @@ TEST(SearchRun, CompanyHistoryGivesTheGlobalFrequency) {
     EXPECT_EQ(table_rows(second->tables().at("Компания")).value(0).section('|', 0, 2), "РОМАШКА|0.6666666666666666|0.8");
     EXPECT_EQ(second->global_matches()["objects"]["РОМАШКА"].size(), 4u);
 }
+
+TEST(SearchRun, ListsReadInParallelGiveTheSameResult) {
+    SearchFixture f;
+    f.document("a.txt", "ИНН 1234567894\n");
+    f.document("b.txt", "ИНН 7707083893\n");
+    write_file(f.dir.file("lists/one.csv"), "ИНН ЮЛ;1234567894\n");
+    write_file(f.dir.file("lists/two.csv"), "ИНН ЮЛ;7707083893\nИНН ЮЛ;1234567894\n");
+    ParserOptions options{.documents_directory_path = f.docs(), .special_dictionaries_path = f.dir.file("lists")};
+    options.use_dicts = true;
+    auto sequential = f.run(options);
+    f.settings.settings()["Мультипроцессинг списков"] = true;
+    f.settings.settings()["Мультипроцессинг документов"] = true;
+    auto parallel = f.run(options);
+    EXPECT_EQ(parallel->special_dictionaries_data().keys(), sequential->special_dictionaries_data().keys());
+    EXPECT_EQ(table_rows(parallel->tables().at("ИНН ЮЛ")), table_rows(sequential->tables().at("ИНН ЮЛ")));
+    EXPECT_EQ(parallel->objects_rows_indexes().of("two.csv").at("1234567894").front().row, 1);
+}
