@@ -1,6 +1,7 @@
 #include "extraction/text_extraction.h"
 
 #include "app_shell/logger.h"
+#include "common/distinct.h"
 #include "common/object_types.h"
 #include "extraction/objects_processing.h"
 
@@ -12,20 +13,6 @@
 namespace korval {
 
 namespace {
-
-template <typename T>
-void make_distinct(QList<T>& values) {
-    QSet<T> seen;
-    QList<T> out;
-    out.reserve(values.size());
-    for (const T& v : values) {
-        if (!seen.contains(v)) {
-            seen.insert(v);
-            out.push_back(v);
-        }
-    }
-    values = std::move(out);
-}
 
 QString fold_whitespace(const QString& value) {
     thread_local const QRegularExpression runs("\\s+", QRegularExpression::UseUnicodePropertiesOption);
@@ -97,7 +84,7 @@ DocumentData get_data_from_text(const QString& source, const ExtractionSettings&
         QStringList& names = data[FULL_NAME];
         names = clean_full_initials(texts(FULL_NAME), settings.translit_full_names, forms,
                                     settings.lemmatize_full_names);
-        make_distinct(names);
+        names = distinct_in_order(names);
         if (on(INITIALS) || on(SURNAME)) {
             auto [initials, surnames] = convert_initials(names, forms);
             data[INITIALS] = on(INITIALS) ? initials : QStringList();
@@ -107,17 +94,17 @@ DocumentData get_data_from_text(const QString& source, const ExtractionSettings&
     if (on(INITIALS)) {
         QStringList& initials = data[INITIALS];
         initials += clean_initials_with_dots(matches(INITIALS), settings.translit_full_names);
-        make_distinct(initials);
+        initials = distinct_in_order(initials);
     }
     if (on(SURNAME)) {
         QStringList& surnames = data[SURNAME];
         surnames += clean_surnames(texts(SURNAME), forms);
-        make_distinct(surnames);
+        surnames = distinct_in_order(surnames);
     }
     if (on(SURNAME_AND_NAME)) {
         QStringList& pairs = data[SURNAME_AND_NAME];
         pairs = clean_short_initials(texts(SURNAME_AND_NAME), settings.translit_full_names, forms, false);
-        make_distinct(pairs);
+        pairs = distinct_in_order(pairs);
     }
     if (on(TAGS)) data[TAGS] = get_communities(text, settings.groups_tags);
     if (on(REGION)) {

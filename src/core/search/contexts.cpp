@@ -1,6 +1,7 @@
 #include "search/contexts.h"
 
 #include "app_shell/logger.h"
+#include "common/distinct.h"
 #include "common/number_text.h"
 #include "documents/document_format.h"
 #include "documents/document_text.h"
@@ -20,17 +21,6 @@ namespace {
 
 QString cut(const QString& line, int length) {
     return line.size() > length ? line.left(length) + " ..." : line;
-}
-
-QStringList distinct(const QStringList& lines) {
-    QSet<QString> seen;
-    QStringList out;
-    for (const QString& line : lines)
-        if (!seen.contains(line)) {
-            seen.insert(line);
-            out.push_back(line);
-        }
-    return out;
 }
 
 const QStringList& fixed_columns() {
@@ -77,7 +67,7 @@ QStringList value_lines(const QStringList& lines, const QString& value, const Re
         QStringList for_form;
         for (const QString& line : lines)
             if (line.toLower().contains(needle)) for_form.push_back(line);
-        found += distinct(for_form);
+        found += distinct_in_order(for_form);
     }
     return found;
 }
@@ -213,7 +203,7 @@ void get_documents_contexts(ContextsTable& table, const DocumentsContextsInput& 
                             }
                         }
                     }
-                    table.set(value, column, get_full_context(distinct(lines), input.limits.length, input.limits.count));
+                    table.set(value, column, get_full_context(distinct_in_order(lines), input.limits.length, input.limits.count));
                 }
             } catch (const std::exception& e) {
                 log().error(percent_format("Error get document context: %s", {e.what()}));

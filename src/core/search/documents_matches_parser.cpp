@@ -5,6 +5,7 @@
 #include "app_shell/settings_constants.h"
 #include "app_shell/settings_file.h"
 #include "app_shell/start_paths.h"
+#include "common/distinct.h"
 #include "common/object_types.h"
 #include "documents/document_text.h"
 #include "documents/office/express_reading.h"
@@ -36,17 +37,6 @@ QString absolute(const QString& path) {
     QString out = QFileInfo(path).absoluteFilePath();
     out.replace('\\', '/');
     return out;
-}
-
-void make_distinct(QStringList& values) {
-    QSet<QString> seen;
-    QStringList out;
-    for (const QString& v : values)
-        if (!seen.contains(v)) {
-            seen.insert(v);
-            out.push_back(v);
-        }
-    values = std::move(out);
 }
 
 int worker_count() { return std::max(1u, std::thread::hardware_concurrency()); }
@@ -302,7 +292,7 @@ DocumentData DocumentsMatchesParser::work_with_document(const QString& path, con
             for (const auto& [type, values] : part) data[type] += values;
             log().info(QString("-- Chunk %1/%2 processed in %3 s.").arg(++chunk).arg(chunks).arg(seconds(chunk_timer)).toStdString());
         });
-        for (auto& [type, values] : data) make_distinct(values);
+        for (auto& [type, values] : data) values = distinct_in_order(values);
     }
     log().info(("-> \"" + name + "\" done in " + seconds(timer) + " s.").toStdString());
     return data;
