@@ -1,7 +1,10 @@
 #include "fuzz_support.h"
 
 #include "app_shell/logger.h"
+#include "documents/document_error.h"
 #include "documents/image_decoding.h"
+#include "documents/office/express_reading.h"
+#include "documents/office/workbook_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +68,20 @@ QString package_file(const ZipParts& parts, const char* extension)
     if (zip_close(archive) != 0)
         std::abort();
     return path;
+}
+
+void read_workbook(const QString& path, std::size_t size)
+{
+    TextOptions options;
+    options.remove_repeated_delimiters = size % 2 == 0;
+    try {
+        workbook_text(path, options, size % 3 == 0);
+    } catch (const DocumentError&) {
+    }
+    // Logs and gives an empty result on a damaged workbook, never throws.
+    ExpressTypes types;
+    types.is_known_type = [](const QString& type) { return !type.isEmpty(); };
+    document_express_reading(path, types, options);
 }
 
 }  // namespace korval::fuzz

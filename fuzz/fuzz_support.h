@@ -24,4 +24,8 @@ QString input_file(const std::uint8_t* data, std::size_t size, const char* exten
 using ZipParts = std::vector<std::pair<const char*, QByteArray>>;
 QString package_file(const ZipParts& parts, const char* extension);
 
+// Both workbook readings of a workbook file (text in both forms, express reading); a damaged file may
+// only give DocumentError or an empty result.
+void read_workbook(const QString& path, std::size_t size);
+
 }  // namespace korval::fuzz
