@@ -103,6 +103,18 @@ public:
     bool remove_group_member(const QString& group, const QString& member);
     // The group's members that exist as nodes, in member order; a plain node stands for itself.
     QStringList existing_members(const QString& name) const;
+    // The visible nodes in display order, with each name's place, for repeated visibility look-ups
+    // within one operation (get_visualized_nodes asks the host and costs the number of visible nodes).
+    struct VisibleOrder {
+        QStringList names;
+        QHash<QString, int> place;
+        bool contains(const QString& name) const { return place.contains(name); }
+    };
+    VisibleOrder visible_order();
+    // The visible nodes that are, or hold as a member, a neighbour of the node or of one of its
+    // members, in display order; never the node itself.
+    QStringList get_visual_node_neighbors(const QString& name);
+    QStringList get_visual_node_neighbors(const QString& name, const VisibleOrder& visible) const;
     // Takes the nodes out of their groups: groups left empty are removed, the others renamed for
     // their new count. Names that are not nodes are dropped from `nodes`; `groups` is updated.
     virtual void remove_from_groups(QStringList& nodes, QStringList& groups);

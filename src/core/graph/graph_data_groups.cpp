@@ -49,6 +49,43 @@ QStringList GraphData::existing_members(const QString& name) const {
     return names;
 }
 
+GraphData::VisibleOrder GraphData::visible_order() {
+    VisibleOrder order;
+    order.names = get_visualized_nodes();
+    order.place.reserve(order.names.size());
+    for (int i = 0; i < order.names.size(); ++i) order.place.insert(order.names[i], i);
+    return order;
+}
+
+QStringList GraphData::get_visual_node_neighbors(const QString& name) {
+    return get_visual_node_neighbors(name, visible_order());
+}
+
+QStringList GraphData::get_visual_node_neighbors(const QString& name, const VisibleOrder& visible) const {
+    const ModifiedNode* node = get_node(name);
+    if (!node) return {};
+    QSet<int> places;
+    const auto take = [&](const QString& neighbor) {
+        if (auto it = visible.place.constFind(neighbor); it != visible.place.constEnd()) places.insert(*it);
+        if (const ModifiedNode* group = group_of(neighbor))
+            if (auto it = visible.place.constFind(group->name()); it != visible.place.constEnd()) places.insert(*it);
+    };
+    const auto take_neighbors_of = [&](const QString& of) {
+        if (const auto* adjacency = m_graph.adjacency(of))
+            for (const auto& [neighbor, edge] : *adjacency) take(neighbor);
+    };
+    take_neighbors_of(name);
+    if (node->is_group())
+        for (const auto& [member, entry] : node->members()) take_neighbors_of(member);
+    if (auto self = visible.place.constFind(name); self != visible.place.constEnd()) places.remove(*self);
+    QList<int> sorted(places.begin(), places.end());
+    std::sort(sorted.begin(), sorted.end());
+    QStringList names;
+    names.reserve(sorted.size());
+    for (int place : sorted) names.push_back(visible.names[place]);
+    return names;
+}
+
 void GraphData::index_members(ModifiedNode* group) {
     for (const auto& [member, entry] : group->m_members)
         if (!m_group_of.contains(member)) m_group_of.insert(member, group);
