@@ -22,12 +22,12 @@
 #include <string>
 
 #include <sys/resource.h>
-#include <zip.h>
 
 #include "app_shell/logger.h"
 #include "documents/doc_text.h"
 #include "documents/document_text.h"
 #include "documents/ocr.h"
+#include "generated_documents.h"
 
 namespace {
 
@@ -56,27 +56,8 @@ QByteArray latin_line(int i)
         + QByteArray::number(10 + i % 90) + "-31, e-mail info" + QByteArray::number(i) + "@vector-group.com.";
 }
 
-void write(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
-
-void zip_parts(const QString& path, const std::vector<std::pair<const char*, QByteArray>>& parts)
-{
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive)
-        throw std::runtime_error("zip open");
-    for (const auto& [name, data] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
-        if (!source || zip_file_add(archive, name, source, ZIP_FL_OVERWRITE) < 0)
-            throw std::runtime_error("zip add");
-    }
-    if (zip_close(archive) < 0)  // the buffers are read here: `parts` outlives the call
-        throw std::runtime_error("zip close");
-}
+using korval::bench::write_file;
+using korval::bench::zip_parts;
 
 QByteArray make_docx_xml(int paragraphs)
 {
@@ -100,40 +81,13 @@ QByteArray make_xlsx_sheet()
     return sheet + "</sheetData></worksheet>";
 }
 
-// A text PDF (Helvetica, WinAnsi), `lines` lines of `size` points on each page.
+// A text PDF of `pages` pages with `lines` lines of `size` points on each.
 QByteArray make_pdf(int pages, int lines, int size)
 {
-    std::vector<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>", QByteArray(),
-                                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"};
-    QByteArray kids;
-    int line = 0;
-    for (int p = 0; p < pages; ++p) {
-        QByteArray content = "BT /F1 " + QByteArray::number(size) + " Tf " + QByteArray::number(size + 2) + " TL 40 "
-            + QByteArray::number(842 - 40) + " Td\n";
-        for (int l = 0; l < lines; ++l)
-            content += "(" + latin_line(line++) + ") '\n";
-        content += "ET";
-        const int page_object = static_cast<int>(objects.size()) + 1;
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
-                          "/Contents "
-                          + QByteArray::number(page_object + 1) + " 0 R >>");
-        objects.push_back("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
-        kids += QByteArray::number(page_object) + " 0 R ";
-    }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
-    QByteArray pdf = "%PDF-1.4\n";
-    std::vector<int> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(static_cast<int>(pdf.size()));
-        pdf += QByteArray::number(static_cast<int>(i) + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const int xref = static_cast<int>(pdf.size());
-    pdf += "xref\n0 " + QByteArray::number(static_cast<int>(objects.size()) + 1) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(static_cast<int>(objects.size()) + 1)
-        + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    std::vector<QByteArray> text;
+    for (int i = 0; i < pages * lines; ++i)
+        text.push_back(latin_line(i));
+    return korval::bench::make_pdf(text, lines, size);
 }
 
 QString program(const char* name)
@@ -156,9 +110,9 @@ struct FormatSet {
         for (int i = 0; csv_data.size() < 8 * 1024 * 1024; ++i)
             csv_data += "ИНН ЮЛ;77070" + QByteArray::number(10000 + i % 89999) + ";реестр " + QByteArray::number(i) + "\n";
         txt = dir.filePath("text.txt");
-        write(txt, text);
+        write_file(txt, text);
         csv = dir.filePath("table.csv");
-        write(csv, csv_data);
+        write_file(csv, csv_data);
 
         QTextCodec* cp1251 = QTextCodec::codecForName("windows-1251");
         QByteArray rtf_data = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0 ";
@@ -175,7 +129,7 @@ struct FormatSet {
             rtf_data += "\\par\n";
         }
         rtf = dir.filePath("document.rtf");
-        write(rtf, rtf_data + "}");
+        write_file(rtf, rtf_data + "}");
 
         docx = dir.filePath("document.docx");
         zip_parts(docx, {{"word/document.xml", make_docx_xml(40000)}});
@@ -191,7 +145,7 @@ struct FormatSet {
                          {"xl/worksheets/sheet1.xml", make_xlsx_sheet()}});
 
         pdf = dir.filePath("document.pdf");
-        write(pdf, make_pdf(PDF_PAGES, PDF_LINES_PER_PAGE, 10));
+        write_file(pdf, make_pdf(PDF_PAGES, PDF_LINES_PER_PAGE, 10));
         make_images();
         make_doc();
     }
@@ -203,7 +157,7 @@ struct FormatSet {
         if (pdftoppm.isEmpty())
             return;
         const QString scan = dir.filePath("scan.pdf");
-        write(scan, make_pdf(OCR_PAGES, 30, 14));
+        write_file(scan, make_pdf(OCR_PAGES, 30, 14));
         korval::run_program(pdftoppm, {"-r", "200", "-gray", "-png", scan, dir.filePath("page")}, 120000);
         for (const QString& name : QDir(dir.path()).entryList({"page*.png"}, QDir::Files, QDir::Name))
             images << dir.filePath(name);
@@ -219,7 +173,7 @@ struct FormatSet {
         QByteArray text;
         for (int i = 0; text.size() < 1024 * 1024; ++i)
             text += russian_line(i).toUtf8();
-        write(source, text);
+        write_file(source, text);
         const QString profile = QUrl::fromLocalFile(dir.filePath("profile")).toString();
         korval::run_program(soffice,
                             {"-env:UserInstallation=" + profile, "--headless", "--norestore", "--infilter=Text (encoded):UTF8",

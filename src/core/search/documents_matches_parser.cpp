@@ -209,8 +209,11 @@ void DocumentsMatchesParser::read_lists(const SearchSnapshot& snapshot) {
 void DocumentsMatchesParser::collect_documents() {
     const QSet<QString> lists(m_list_paths.begin(), m_list_paths.end());
     QStringList paths;
+    QSet<QString> seen;
     const auto add = [&](const QString& path) {
-        if (!lists.contains(path) && !paths.contains(path)) paths.push_back(path);
+        if (lists.contains(path) || seen.contains(path)) return;
+        seen.insert(path);
+        paths.push_back(path);
     };
     if (m_options.all_objects_directory_path) {
         for (const QString& p : get_paths_from_directory(absolute(*m_options.all_objects_directory_path))) add(p);

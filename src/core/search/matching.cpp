@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace korval {
 
@@ -60,6 +61,46 @@ private:
         entry.first.push_back(document);
     }
     OrderedMap<QString, Entry> m_values;
+};
+
+// Value -> place in a vector of entries, by open addressing over (hash, place) pairs kept in one
+// flat array. On a run of thousands of documents the index outgrows the processor caches, and a
+// node-based hash costs two or three cache misses per look-up where this costs one.
+class FlatIndex {
+public:
+    // The entry index for `value`, or -1; `equals(index)` compares the value with a stored entry.
+    template <typename Equals>
+    int find(std::uint32_t hash, Equals&& equals) const {
+        if (m_slots.empty()) return -1;
+        for (std::size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const std::uint64_t held = m_slots[slot];
+            if (held == 0) return -1;
+            if (static_cast<std::uint32_t>(held >> 32) == hash && equals(static_cast<int>(held & 0xffffffffu) - 1))
+                return static_cast<int>(held & 0xffffffffu) - 1;
+        }
+    }
+    void insert(std::uint32_t hash, int index) {
+        if ((m_count + 1) * 2 > m_slots.size()) grow();
+        place(hash, index);
+        ++m_count;
+    }
+
+private:
+    void place(std::uint32_t hash, int index) {
+        std::size_t slot = hash & m_mask;
+        while (m_slots[slot] != 0) slot = (slot + 1) & m_mask;
+        m_slots[slot] = (std::uint64_t(hash) << 32) | std::uint32_t(index + 1);
+    }
+    void grow() {
+        std::vector<std::uint64_t> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 1024 : old.size() * 2, 0);
+        m_mask = m_slots.size() - 1;
+        for (std::uint64_t held : old)
+            if (held != 0) place(static_cast<std::uint32_t>(held >> 32), static_cast<int>(held & 0xffffffffu) - 1);
+    }
+    std::vector<std::uint64_t> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_count = 0;
 };
 
 std::size_t processed_count(const nlohmann::ordered_json* history) {
@@ -117,22 +158,19 @@ Matches get_matches_from_data(const RunData& data, const MatchingOptions& option
     for (const QString& type : match_types(options.custom_types)) {
         // value -> documents holding it, in run order; values in the order first met.
         std::vector<MatchEntry> entries;
-        QHash<QString, int> index;
-        int gathered = 0;
-        for (const auto& [document, document_data] : data)
-            if (const QStringList* values = document_data.find(type)) gathered += values->size();
-        index.reserve(gathered);
-        entries.reserve(gathered);
+        FlatIndex index;
         for (const auto& [document, document_data] : data) {
             const QStringList* values = document_data.find(type);
             if (!values) continue;
             for (const QString& value : *values) {
-                auto found = index.constFind(value);
-                if (found == index.constEnd()) {
-                    found = index.insert(value, static_cast<int>(entries.size()));
+                const auto hash = static_cast<std::uint32_t>(qHash(value));
+                int found = index.find(hash, [&](int at) { return entries[at].first == value; });
+                if (found < 0) {
+                    found = static_cast<int>(entries.size());
+                    index.insert(hash, found);
                     entries.push_back({value, {}});
                 }
-                QStringList& holders = entries[*found].second;
+                QStringList& holders = entries[found].second;
                 if (holders.isEmpty() || holders.back() != document) holders.push_back(document);
             }
         }
