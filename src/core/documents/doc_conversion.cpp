@@ -1,5 +1,7 @@
 #include "documents/doc_conversion.h"
 
+#include <QMap>
+
 #include <set>
 #include <stdexcept>
 
@@ -231,6 +233,52 @@ QStringList convert_doc_format(const QStringList& paths, DocConverter* converter
     log().info("Documents conversion done in " + QString::number(timer.elapsed() / 1000.0, 'f', 2).toStdString()
                + " s.");
     return result;
+}
+
+QStringList save_doc_copies(const QStringList& paths, DocConverter* converter, QString* reason)
+{
+    // Documents by folder, since a converter writes one run's copies into one folder.
+    QMap<QString, QStringList> by_folder;
+    for (const QString& path : paths)
+        if (format_of(path) == QLatin1String(".doc"))
+            by_folder[QFileInfo(path).absolutePath()] << QFileInfo(path).absoluteFilePath();
+    if (by_folder.isEmpty())
+        return {};
+
+    std::unique_ptr<DocConverter> own;
+    if (!converter) {
+        own = default_doc_converter();
+        converter = own.get();
+    }
+    QString why;
+    if (!converter->available(&why)) {
+        log().warning(percent_format("No .docx copies of the .doc documents were saved: %s", {why.toStdString()}));
+        if (reason)
+            *reason = why;
+        return {};
+    }
+    QStringList saved;
+    for (auto folder = by_folder.cbegin(); folder != by_folder.cend(); ++folder) {
+        std::vector<DocCopy> copies;
+        try {
+            copies = converter->convert(folder.value(), folder.key());
+        } catch (const std::exception& error) {
+            log().error(percent_format("Error converting document: %s", {error.what()}));
+            if (reason)
+                *reason = QString::fromUtf8(error.what());
+            continue;
+        }
+        for (std::size_t i = 0; i < copies.size() && i < static_cast<std::size_t>(folder.value().size()); ++i) {
+            const DocCopy& copy = copies[i];
+            if (copy.failed || copy.copy.isEmpty() || !QFileInfo::exists(copy.copy)) {
+                log().warning("Failed conversion on file: " + folder.value().at(static_cast<int>(i)).toStdString());
+                continue;
+            }
+            saved << copy.copy;
+        }
+    }
+    log().info("Saved .docx copies: " + std::to_string(saved.size()));
+    return saved;
 }
 
 }  // namespace korval

@@ -66,4 +66,10 @@ std::unique_ptr<DocConverter> default_doc_converter();
 // default_doc_converter().
 QStringList convert_doc_format(const QStringList& paths, DocConverter* converter = nullptr);
 
+// Saves a ".docx" copy of every ".doc" document among the paths beside it (" (copy).docx"), which is
+// what the user agrees to when a search asks about legacy documents; the search itself goes on reading
+// the originals. Returns the copies written. Without an available converter nothing is written and
+// `reason` says why; documents that fail to convert are logged and skipped.
+QStringList save_doc_copies(const QStringList& paths, DocConverter* converter = nullptr, QString* reason = nullptr);
+
 }  // namespace korval

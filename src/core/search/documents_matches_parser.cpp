@@ -7,6 +7,7 @@
 #include "app_shell/start_paths.h"
 #include "common/distinct.h"
 #include "common/object_types.h"
+#include "documents/doc_conversion.h"
 #include "documents/document_text.h"
 #include "documents/office/express_reading.h"
 #include "extraction/default_expressions.h"
@@ -109,6 +110,7 @@ void DocumentsMatchesParser::run() {
         read_lists(snapshot);
     }
     collect_documents();
+    if (m_options.convert_doc) save_doc_copies(m_files_paths, m_options.doc_converter);
     if (m_files_names.isEmpty())
         for (const auto& [name, _] : m_data) m_files_names.push_back(name);
     read_history();

@@ -21,6 +21,8 @@
 
 namespace korval {
 
+class DocConverter;
+
 struct ParserOptions {
     std::optional<QString> documents_directory_path;
     QStringList isolated_documents;
@@ -32,7 +34,10 @@ struct ParserOptions {
     std::optional<QString> visualization_data_path;
     std::optional<QString> save_file_path;
     bool with_contexts = false;
+    // The answer to the ".doc" question: save ".docx" copies beside the legacy documents (they are
+    // read as they are either way). `doc_converter` null: the default converter.
     bool convert_doc = false;
+    DocConverter* doc_converter = nullptr;
     bool minimal_init = false;
 };
 

@@ -1,6 +1,10 @@
 #include "search_fixture.h"
 
+#include "documents/doc_conversion.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -133,4 +137,48 @@ TEST(SearchRun, ListsReadInParallelGiveTheSameResult) {
     EXPECT_EQ(parallel->special_dictionaries_data().keys(), sequential->special_dictionaries_data().keys());
     EXPECT_EQ(table_rows(parallel->tables().at("ИНН ЮЛ")), table_rows(sequential->tables().at("ИНН ЮЛ")));
     EXPECT_EQ(parallel->objects_rows_indexes().of("two.csv").at("1234567894").front().row, 1);
+}
+
+namespace {
+
+// Writes "<name> (copy).docx" into the folder it is given, or says it cannot run.
+class RecordingConverter final : public DocConverter {
+public:
+    explicit RecordingConverter(bool available) : m_available(available) {}
+    bool available(QString* reason) const override {
+        if (!m_available && reason) *reason = "no converter here";
+        return m_available;
+    }
+    std::vector<DocCopy> convert(const QStringList& documents, const QString& folder) override {
+        std::vector<DocCopy> copies;
+        for (const QString& document : documents) {
+            folders << folder;
+            const QString copy = QDir(folder).filePath(QFileInfo(doc_copy_name(document)).fileName());
+            write_file(copy, "docx");
+            copies.push_back({copy, false});
+        }
+        return copies;
+    }
+    QStringList folders;
+
+private:
+    bool m_available;
+};
+
+}  // namespace
+
+TEST(SearchRun, DocAnswerSavesCopiesBesideTheDocumentsAndReadsTheOriginals) {
+    for (const bool available : {true, false}) {
+        SearchFixture f;
+        f.document("a.txt", "ИНН 1234567894\n");
+        f.document("legacy.doc", "not really a Word document");
+        RecordingConverter converter(available);
+        auto parser = f.run({.documents_directory_path = f.docs(), .convert_doc = true, .doc_converter = &converter});
+        const QString copy = f.dir.file("docs/legacy (copy).docx");
+        EXPECT_EQ(QFileInfo::exists(copy), available);
+        EXPECT_EQ(converter.folders, available ? QStringList{QFileInfo(f.dir.file("docs/legacy.doc")).absolutePath()}
+                                               : QStringList{});
+        // The run reads what it collected before the copies were made.
+        EXPECT_FALSE(parser->data().contains("legacy (copy).docx"));
+    }
 }
