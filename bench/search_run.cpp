@@ -169,6 +169,7 @@ double matching_seconds(const RunData& data) {
         QElapsedTimer timer;
         timer.start();
         const Matches matches = get_matches_from_data(data, {});
+        if (attempt == 0) std::printf("  (matches alone %.3f s)\n", timer.nsecsElapsed() / 1e9);
         TableOptions options;
         options.strict = data.size() > 1;
         options.document_count = static_cast<int>(data.size());
@@ -178,6 +179,20 @@ double matching_seconds(const RunData& data) {
         if (tables.empty()) std::printf("(no tables)\n");
     }
     return best;
+}
+
+// One pass over every value of the run, hashing its text: the floor that memory access sets for any
+// matching that looks at each value once.
+double reading_seconds(const RunData& data) {
+    QElapsedTimer timer;
+    timer.start();
+    std::size_t sum = 0;
+    for (const auto& [document, document_data] : data)
+        for (const auto& [type, values] : document_data)
+            for (const QString& value : values) sum += qHash(value);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (sum == 42) std::printf(" ");
+    return seconds;
 }
 
 // 1.2 GiB of text; the line holding a unique tax number starts just before the 512 MiB mark, so a
@@ -252,6 +267,10 @@ int main(int argc, char** argv) {
     std::printf("matching + tables: %zu docs %.3f s, %zu docs %.3f s, ratio %.1fx for %.0fx the documents\n",
                 small->data().size(), small_seconds, big->data().size(), big_seconds, big_seconds / small_seconds,
                 double(big->data().size()) / double(small->data().size()));
+    const double small_reading = reading_seconds(small->data());
+    const double big_reading = reading_seconds(big->data());
+    std::printf("one pass over the values:  %.3f s and %.3f s, ratio %.1fx\n", small_reading, big_reading,
+                big_reading / small_reading);
     std::fflush(stdout);
 
     if (huge) huge_file(settings, dir.path() + "/huge");
