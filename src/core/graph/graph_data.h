@@ -191,6 +191,10 @@ private:
     QString join_group(const QStringList& nodes, const QString& group, VisibleOrder& visible);
     void leave_other_group(const QString& node, const ModifiedNode* group);
     std::optional<QString> auto_layout() const;
+    QStringList group_by_types(const QStringList& nodes, VisibleOrder& visible);
+    // Hides by limits and formats, unless an enclosing operation does it once at its end.
+    void finish_group_change();
+    int m_deferred_finish = 0;
 
 public:
     // ---- Host contract: display operations and host state ----

@@ -147,6 +147,16 @@ LinkedHashMap<QString, QList<QStringList>> GraphData::typed_groups(const QString
 
 QStringList GraphData::group_nodes_by_types(const QStringList& nodes) {
     VisibleOrder visible = visible_order();
+    return group_by_types(nodes, visible);
+}
+
+void GraphData::finish_group_change() {
+    if (m_deferred_finish > 0) return;
+    hide_by_parameters();
+    if (m_settings.flag(graph_settings::AUTO_FORMATTING)) auto_format_nodes();
+}
+
+QStringList GraphData::group_by_types(const QStringList& nodes, VisibleOrder& visible) {
     const auto candidates = typed_groups(nodes, visible);
     GroupFinder finder(*this);
     const QString document_type = QString::fromUtf8(keys::DOCUMENT_TYPE);
@@ -222,8 +232,7 @@ QStringList GraphData::group_nodes_by_types(const QStringList& nodes) {
         }
     }
 
-    hide_by_parameters();
-    if (m_settings.flag(graph_settings::AUTO_FORMATTING)) auto_format_nodes();
+    finish_group_change();
 
     QStringList result;
     for (const QString& name : made)

@@ -18,8 +18,7 @@ void GraphData::extract_node_from_groups(const QString& name, bool) {
         remove_from_groups(nodes, groups);
         add_node_with_edges(name);
     }
-    hide_by_parameters();
-    if (m_settings.flag(graph_settings::AUTO_FORMATTING)) auto_format_nodes();
+    finish_group_change();
 }
 
 void GraphData::ungroup_node(const QString& group_name, bool redistribute) {
@@ -30,17 +29,19 @@ void GraphData::ungroup_node(const QString& group_name, bool redistribute) {
     const QStringList members = existing_members(group_name);
     for (const auto& [member, position] : get_square_distribution(group->position(), members))
         update_node_position(member, position);
-    const QStringList noted = get_visual_node_neighbors(group_name);
+    VisibleOrder visible = visible_order();
+    const QStringList noted = get_visual_node_neighbors(group_name, visible);
     const QSet<QString> noted_set(noted.begin(), noted.end());
 
     hide_node(group_name);
     remove_node(group_name, false);
+    visible.place.remove(group_name);
     for (const QString& member : members)
         if (ModifiedNode* node = get_node(member)) node->set_in_group(false);
 
     if (custom) {
         // Members that would fold back into the very same group are released all the same.
-        const QStringList made = group_nodes_by_types(members);
+        const QStringList made = group_by_types(members, visible);
         if (made.size() == 1) {
             const QStringList regrouped = existing_members(made.front());
             if (QSet<QString>(regrouped.begin(), regrouped.end()) == QSet<QString>(members.begin(), members.end())) {
@@ -67,17 +68,27 @@ void GraphData::ungroup_node(const QString& group_name, bool redistribute) {
         for (const QString& neighbor : linked) add_edge(neighbor, member);
     }
 
-    hide_by_parameters();
-    if (m_settings.flag(graph_settings::AUTO_FORMATTING)) auto_format_nodes();
+    finish_group_change();
     if (redistribute)
         if (const auto layout = auto_layout()) redistribute_nodes(*layout);
 }
 
 void GraphData::ungroup_nodes(const QStringList& nodes, bool redistribute) {
-    for (const QString& name : nodes) {
-        const ModifiedNode* node = get_node(name);
-        if (node && node->is_group()) ungroup_node(name, false);
+    // Limits and formatting look at every visible node: once for all groups, not once per group.
+    bool any = false;
+    {
+        struct Deferred {
+            int& depth;
+            ~Deferred() { --depth; }
+        } deferred{++m_deferred_finish};
+        for (const QString& name : nodes) {
+            const ModifiedNode* node = get_node(name);
+            if (!node || !node->is_group()) continue;
+            ungroup_node(name, false);
+            any = true;
+        }
     }
+    if (any) finish_group_change();
     if (redistribute && !nodes.isEmpty())
         if (const auto layout = auto_layout()) redistribute_nodes(*layout);
 }

@@ -274,8 +274,7 @@ void GraphData::group_visual(const QStringList& other_nodes, bool auto_redistrib
         }
     }
     if (!extracted.isEmpty()) {
-        hide_by_parameters();
-        if (m_settings.flag(graph_settings::AUTO_FORMATTING)) auto_format_nodes();
+        finish_group_change();
     }
     log().info("- main visualizing step done in " + seconds(step) + " s.");
 
