@@ -139,6 +139,64 @@ public:
     // The words two nodes share.
     virtual QSet<QString> find_same(const QString& first, const QString& second);
 
+    // ---- Groups: folding nodes that play the same role into group nodes ----
+
+    // Groups the nodes of each type by their visible neighbours (only among `nodes` when given);
+    // a candidate whose neighbours are exactly those of an existing group of its type joins it.
+    // Returns the names of the group nodes made.
+    QStringList group_nodes_by_types(const QStringList& nodes = {});
+    // Type → the candidate groups: the nodes of that type (neither groups nor members, only among
+    // `nodes` when given) split by their set of visible neighbours, in the order the sets first occur.
+    LinkedHashMap<QString, QList<QStringList>> get_graph_typed_groups(const QStringList& nodes = {});
+    // Folds the selection into one group of type "Пользовательский"; returns its name (empty when
+    // nothing is selected).
+    QString group_different_types_nodes();
+    // A plain group ("custom" false) of the existing given nodes at [0, 0]; null when none exists.
+    ModifiedNode* add_group_node(const QStringList& members, const QString& type);
+    // add_group_node, then every visible neighbour of the members is linked to the group.
+    ModifiedNode* add_group_node_with_edges(const QStringList& members, const QString& type);
+    // Adds the nodes to an existing group (renamed for its new count); returns the group's name
+    // afterwards, empty when it is not a group node.
+    QString add_to_group(const QStringList& nodes, const QString& group);
+    // Takes the node out of its group and shows it with its links, then hides by limits and formats.
+    // `redistribute` is for a host that lays out afterwards; the model does not.
+    virtual void extract_node_from_groups(const QString& name, bool redistribute = true);
+    // Dissolves one group: members are spread around it, a type group regroups its members by type,
+    // the released members are shown and linked to the group's visible neighbours.
+    void ungroup_node(const QString& group, bool redistribute = true);
+    // Dissolves every group node among the names, laying out at most once afterwards.
+    void ungroup_nodes(const QStringList& nodes, bool redistribute = false);
+    QStringList get_grouped_nodes() const;
+    // The names with every group node replaced by its existing members, without repeats.
+    QStringList get_all_nodes_from_groups(const QStringList& names) const;
+    // "Группа {type}-{index}({count})" with the index raised until the name is neither a node nor
+    // one of `avoid`.
+    QString create_group_name(const QString& type, int count, int index = 1, const QStringList& avoid = {}) const;
+
+private:
+    struct GroupMaking {
+        QString type;
+        int index = 1;
+        bool custom = true;
+        bool icon = true;
+        bool merge_icon = false;
+        // Else the group starts at [0, 0] (a plain group).
+        bool at_mean_position = true;
+        // Visual groups give members without a relevance the neutral 0.5.
+        bool default_member_relevance = false;
+    };
+    LinkedHashMap<QString, QList<QStringList>> typed_groups(const QStringList& nodes,
+                                                            const VisibleOrder& visible) const;
+    ModifiedNode* make_group_node(const QStringList& members, const GroupMaking& how, VisibleOrder* visible);
+    QString join_group(const QStringList& nodes, const QString& group, VisibleOrder& visible);
+    void leave_other_group(const QString& node, const ModifiedNode* group);
+    std::optional<QString> auto_layout() const;
+    QStringList group_by_types(const QStringList& nodes, VisibleOrder& visible);
+    // Hides by limits and formats, unless an enclosing operation does it once at its end.
+    void finish_group_change();
+    int m_deferred_finish = 0;
+
+public:
     // ---- Host contract: display operations and host state ----
 
     virtual void show_node(const QString& name, std::optional<Position> position = {}, std::optional<bool> icon = {});

@@ -54,3 +54,15 @@ inline constexpr const char* TASK_ERROR_TITLE = "Ошибка";
 inline constexpr const char* TASK_ERROR_TEXT = "При выполнении функции произошла ошибка. Выполнение отменено.";
 
 }  // namespace korval::graph_messages
+
+namespace korval::group_texts {
+
+// Group node data.
+inline constexpr const char* CUSTOM = "custom";
+inline constexpr const char* MIXED_TYPE = "Пользовательский";
+inline constexpr const char* NAME_PREFIX = "Группа";
+
+inline constexpr const char* VISUAL_STATUS = "Выполняется визуальное группирование вершин";
+inline constexpr const char* VISUAL_DONE_STATUS = "Визуальное группирование завершено";
+
+}  // namespace korval::group_texts
