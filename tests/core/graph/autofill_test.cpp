@@ -40,20 +40,23 @@ protected:
 };
 
 TEST_F(AutofillTest, AttributesOfAUserTypeAreFilledFromTheirFunctions) {
-    ModifiedNode* node = add("Иванов", {{"Телефон", "моб. 8 912 345 67 89"}, {"Почта", "ivanov@example.com"}}, "Человек");
+    ModifiedNode* node = add("Иванов", {{"Телефон", "моб. +79123456789, вечером"}, {"Почта", "ivanov@example.com"}},
+                             "Человек");
     ASSERT_NE(node, nullptr);
-    const ordered_json& data = node->data();
+    for (const char* attribute : {"Телефон", "Почта", "Заметка"}) EXPECT_EQ(graph.find_attributes(node, attribute), node);
+    ordered_json& data = node->data();
     EXPECT_EQ(text(data["Номер телефона"]), "9123456789");
     EXPECT_EQ(text(data["E-mail"]), "ivanov@example.com");
     // The phone attribute's own text is the only source: its functions do not reach the e-mail.
     EXPECT_FALSE(data.contains("Номер телефона1"));
-    // Attributes of the type's list that were missing are there, empty; their script was started.
+    // Attributes of the type's list that were missing are there, empty; their script was started
+    // (by the autofill of the new node, which reaches empty attributes, and by the call above).
     EXPECT_EQ(text(data["Заметка"]), "");
-    EXPECT_EQ(graph.started, QStringList{"Проверка|Иванов"});
+    EXPECT_EQ(graph.started, (QStringList{"Проверка|Иванов", "Проверка|Иванов"}));
 }
 
 TEST_F(AutofillTest, OnlyPlainNodesOfUserTypesAreFilled) {
-    ModifiedNode* other = add("Петров", {{"Телефон", "8 912 345 67 89"}}, "ФИО");
+    ModifiedNode* other = add("Петров", {{"Телефон", "+79123456789 "}}, "ФИО");
     EXPECT_FALSE(other->data().contains("Номер телефона"));
     ModifiedNode* same = graph.find_attributes(other, "Телефон");
     EXPECT_EQ(same, other);
@@ -62,11 +65,12 @@ TEST_F(AutofillTest, OnlyPlainNodesOfUserTypesAreFilled) {
 }
 
 TEST_F(AutofillTest, ObjectsAreNumberedUnlessOverwritten) {
-    add("n", {{"Текст", "звонить 8 912 345 67 89 или 8 913 000 11 22"}, {"Номер телефона", "111"}}, "ФИО");
+    add("n", {{"Текст", "звонить +79123456789 или 913-0001122, вечером"}, {"Номер телефона", "111"}}, "ФИО");
     const QStringList phones{"Номер телефона"};
     const ordered_json written = graph.get_attributes_objects({"n"}, phones, false, QStringLiteral("Текст"));
-    EXPECT_EQ(written, (ordered_json{{"n", {{"Номер телефона1", "9123456789"}, {"Номер телефона2", "9130001122"}}}}));
-    const ordered_json& data = graph.get_node_data("n");
+    // The values come in the order the type's expressions give them (the dashed form's first).
+    EXPECT_EQ(written, (ordered_json{{"n", {{"Номер телефона1", "9130001122"}, {"Номер телефона2", "9123456789"}}}}));
+    ordered_json& data = graph.get_node_data("n");
     EXPECT_EQ(text(data["Номер телефона"]), "111");
 
     // Found again: equal values are found in place, nothing new is numbered.
@@ -74,8 +78,8 @@ TEST_F(AutofillTest, ObjectsAreNumberedUnlessOverwritten) {
     EXPECT_FALSE(data.contains("Номер телефона3"));
 
     const ordered_json overwritten = graph.get_attributes_objects({"n"}, phones, false, QStringLiteral("Текст"), true);
-    EXPECT_EQ(overwritten, (ordered_json{{"n", {{"Номер телефона", "9130001122"}}}}));
-    EXPECT_EQ(text(data["Номер телефона"]), "9130001122");
+    EXPECT_EQ(overwritten, (ordered_json{{"n", {{"Номер телефона", "9123456789"}}}}));
+    EXPECT_EQ(text(data["Номер телефона"]), "9123456789");
 }
 
 TEST_F(AutofillTest, SelectionAndGroupMembersAreTheDefaultNodes) {

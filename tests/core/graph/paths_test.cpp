@@ -240,6 +240,7 @@ TEST_F(PathSearchTest, ListingStopsAtTheCeilingAndSaysSo) {
     EXPECT_EQ(graph.calls_named("draw_edge").size(), 3 * GraphData::MAX_PATHS_SHOWN);
 
     // Asking for no more than the ceiling is no cut, even when more paths exist.
+    graph.select({"s", "t"});
     graph.path_answers = {answer(messages::N_PATHS, 3, 50)};
     graph.find_connections();
     EXPECT_EQ(graph.statuses().back().text, QString::fromUtf8(messages::PATHS_FOUND));
