@@ -8,6 +8,7 @@
 //
 // Everything here runs on the interface thread; background work goes through work_with_threads.
 
+#include "extraction/text_extraction.h"
 #include "graph/edge_record.h"
 #include "graph/graph_settings.h"
 #include "graph/graph_types.h"
@@ -21,6 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace korval {
@@ -195,6 +198,70 @@ private:
     // Hides by limits and formats, unless an enclosing operation does it once at its end.
     void finish_group_change();
     int m_deferred_finish = 0;
+
+public:
+    // ---- Search and selection ----
+
+    // Shows the paths between the two selected nodes (nothing unless exactly two are selected), with
+    // the parameters the host asks the user for. The search runs through work_with_threads and stops
+    // at MAX_PATHS_SHOWN paths or when cancel_path_search() is called.
+    void find_connections();
+    // Stops the running path search (called on the interface thread while the search runs elsewhere);
+    // its result is dropped.
+    void cancel_path_search();
+    static constexpr int MAX_PATHS_SHOWN = 10000;
+    // Adds the nodes and links each to the next.
+    void add_nodes_path(const QStringList& names);
+    // Links the selected (or visible) nodes, group members in place of groups, that share objects
+    // found in their attribute texts. `types` switches the object types (empty: the settings' own).
+    void find_matches(const TypeFilter& types);
+    // Object type → values found in one node: in the text of attribute `field` when given, else in
+    // the node's name and visible attributes; with `attribute_names`, each named attribute the node
+    // has is a "type" of its own with its single value. Empty results are dropped. `extraction` null:
+    // the graph's own (extraction_settings()).
+    DocumentData get_objects_from_node(const QString& name, const QStringList& attribute_names,
+                                       const std::optional<QString>& field, const TypeFilter& types,
+                                       const ExtractionSettings* extraction = nullptr);
+    // Objects of the nodes (empty: the selection; groups by their members) stored as attributes named
+    // after their types (numbered unless `overwrite`). `types` absent: every built-in and user-defined
+    // type; with `nodes_attributes` they are attribute names. Returns node name → attributes written.
+    nlohmann::ordered_json get_attributes_objects(const QStringList& names,
+                                                  const std::optional<QStringList>& types = {},
+                                                  bool nodes_attributes = false,
+                                                  const std::optional<QString>& field = {}, bool overwrite = false);
+    // Names of the plain nodes whose name, attributes or meta (keys and values, lower case) contain
+    // the trimmed, lower-cased query, in node order.
+    QStringList search_nodes(const QString& query) const;
+    QStringList select_nodes_by_meta_data(const QString& key, const nlohmann::ordered_json& value) const;
+    // The distinct values of a meta key over all nodes (nodes without the key add nothing).
+    nlohmann::ordered_json get_all_field_values(const QString& key) const;
+    void hide_nodes_by_data(const QString& key, const nlohmann::ordered_json& value);
+    // Shows the nodes with that meta value (group members stay inside their groups), then hides by
+    // limits and formats when the settings say so.
+    void show_nodes_by_data(const QString& key, const nlohmann::ordered_json& value);
+    void hide_all_nodes();
+    void show_all_nodes();
+    virtual void move_node(const QString& name, const Position& position);
+    void show_visualized_nodes_cards();
+    // Stores the header row of the CSV files behind the node (its own name, or its members' names)
+    // as "Заголовки" and "Файл". Returns the nodes that got headers.
+    QStringList get_csv_headers(const QString& name);
+    // The first encoding that reads the file's first line; absent (after telling the user) when none.
+    std::optional<QString> encoding_detect(const QString& path);
+    QStringList available_encodings() const;
+
+    // The expressions and switches the graph extracts objects with. Here: the built-in expressions
+    // with the settings' switches; a host that owns the document parser gives the parser's.
+    virtual ExtractionSettings extraction_settings() const;
+    // Autofill by a script: true when `function` names a script and it was started for the node.
+    // Scripts are not part of the model; here no name is a script.
+    virtual bool start_autofill_script(const QString& function, const QString& node);
+    // The texts of the node's attributes that its card shows. Here every attribute value, in order;
+    // a host that applies the node-card rules gives only the visible ones.
+    virtual QStringList node_card_values(const QString& name) const;
+
+private:
+    std::shared_ptr<std::atomic_bool> m_path_search_cancel = std::make_shared<std::atomic_bool>(false);
 
 public:
     // ---- Host contract: display operations and host state ----

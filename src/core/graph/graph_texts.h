@@ -66,3 +66,35 @@ inline constexpr const char* VISUAL_STATUS = "Выполняется визуа�
 inline constexpr const char* VISUAL_DONE_STATUS = "Визуальное группирование завершено";
 
 }  // namespace korval::group_texts
+
+// ---- Search and selection ----
+
+namespace korval::search_keys {
+
+// The autofill function that stands for every built-in and user-defined type.
+inline constexpr const char* AUTOFILL_ALL = "ALL";
+inline constexpr const char* CSV_HEADERS = "Заголовки";
+inline constexpr const char* CSV_FILE = "Файл";
+inline constexpr const char* PATH = "Путь";
+inline constexpr const char* CSV_SUFFIX = ".csv";
+
+}  // namespace korval::search_keys
+
+namespace korval::search_messages {
+
+inline constexpr const char* PATHS_SETUP = "Настройка поиска связей между ";
+inline constexpr const char* PATHS_SETUP_JOIN = " и ";
+inline constexpr const char* PATHS_FOUND = "Найдены связи";
+inline constexpr const char* PATHS_NONE = "Связей не обнаружено";
+inline constexpr const char* SHORTEST_PATH = "Кратчайший путь";
+inline constexpr const char* N_PATHS = "N путей";
+inline constexpr const char* MATCHES_SEARCH = "Поиск связей";
+inline constexpr const char* MATCHES_LINKING = "Поcтроение связей";
+inline constexpr const char* MATCHES_DONE = "Поиск связей завершен";
+inline constexpr const char* ENCODING_TITLE = "Ошибка";
+// The path search stopped at its ceiling ("%1": the number of paths shown) / was cancelled.
+inline constexpr const char* PATHS_CUT = "Поиск связей остановлен: показаны первые %1 найденных путей, найдены не все связи";
+inline constexpr const char* PATHS_CANCELLED = "Поиск связей отменен";
+inline constexpr const char* ENCODING_UNSUPPORTED = "Неподдерживаемая кодировка файла, сохраните фаил в UTF-8 или CP-1251";
+
+}  // namespace korval::search_messages
