@@ -64,8 +64,6 @@ void GraphData::end_action(const QString& message, const QStringList& nodes) {
 // Visual grouping, formatting, layouts, graph files, autofill and shared words belong to their own
 // parts of the model; until they are in place these steps leave the graph as it is.
 void GraphData::group_visual(const QStringList&, bool) {}
-void GraphData::auto_format_nodes() {}
-void GraphData::redistribute_nodes(const QString&) {}
 void GraphData::save_graph(const QString&) {}
 ModifiedNode* GraphData::find_attributes(ModifiedNode* node, const QString&) { return node; }
 QSet<QString> GraphData::find_same(const QString&, const QString&) { return {}; }
