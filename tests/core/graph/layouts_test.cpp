@@ -224,6 +224,15 @@ TEST_F(LayoutTest, AnUnknownLayoutLeavesEverythingAlone) {
     EXPECT_TRUE(graph.statuses().empty());
 }
 
+TEST_F(LayoutTest, EveryLayoutCopesWithNoVisibleNodes) {
+    add_found(graph, "hidden");
+    graph.hide_node("hidden");
+    graph.update_node_position("hidden", Position{1, 2});
+    for (const QString& layout : all_layouts()) graph.redistribute_nodes(layout);
+    EXPECT_EQ(graph.statuses().size(), 10u);
+    EXPECT_EQ(position("hidden"), (Position{1, 2}));
+}
+
 TEST_F(LayoutTest, TakesPlacesTheUserDraggedNodesToForTheCentre) {
     add_found(graph, "a");
     add_found(graph, "b", "a");
