@@ -63,8 +63,6 @@ void GraphData::end_action(const QString& message, const QStringList& nodes) {
 
 // Visual grouping, formatting, layouts, graph files, autofill and shared words belong to their own
 // parts of the model; until they are in place these steps leave the graph as it is.
-void GraphData::auto_format_nodes() {}
-void GraphData::redistribute_nodes(const QString&) {}
 void GraphData::save_graph(const QString&) {}
 QSet<QString> GraphData::find_same(const QString&, const QString&) { return {}; }
 

@@ -98,3 +98,43 @@ inline constexpr const char* PATHS_CANCELLED = "Поиск связей отме
 inline constexpr const char* ENCODING_UNSUPPORTED = "Неподдерживаемая кодировка файла, сохраните фаил в UTF-8 или CP-1251";
 
 }  // namespace korval::search_messages
+
+// ---- Layouts and node formatting ----
+
+namespace korval::graph_layouts {
+
+inline constexpr const char* CENTRAL = "Центровое распределение";
+inline constexpr const char* CIRCULAR = "Круговое распределение";
+inline constexpr const char* ISLAND = "Островное распределение";
+inline constexpr const char* CONCENTRIC = "Концентрическое распределение";
+inline constexpr const char* HIERARCHICAL = "Иерархическое распределение";
+
+}  // namespace korval::graph_layouts
+
+namespace korval {
+
+// The layouts the user can choose, in menu order.
+inline constexpr const char* GRAPH_LAYOUTS[] = {graph_layouts::CENTRAL, graph_layouts::CIRCULAR, graph_layouts::ISLAND,
+                                               graph_layouts::CONCENTRIC, graph_layouts::HIERARCHICAL};
+
+}  // namespace korval
+
+namespace korval::graph_settings {
+
+// Formatting rules, each [relevance threshold, neighbour-count threshold].
+inline constexpr const char* DIM_ICON = "Затемнение иконки";
+inline constexpr const char* HIGHLIGHT_LABEL = "Цветная заливка фона";
+inline constexpr const char* SHRINK_ICON = "Уменьшение иконки";
+inline constexpr const char* HIDE_LABEL = "Скрытие подписи";
+inline constexpr const char* SHORT_LINK = "Короткая связь";
+
+}  // namespace korval::graph_settings
+
+namespace korval::graph_messages {
+
+inline constexpr const char* REDISTRIBUTING = "Перераспределение вершин: ";
+inline constexpr const char* REDISTRIBUTED = "Вершины перераспределены";
+inline constexpr const char* FORMATTING = "Автоматическое форматирование вершин";
+inline constexpr const char* FORMATTED = "Автоматическое форматирование вершин завершено";
+
+}  // namespace korval::graph_messages

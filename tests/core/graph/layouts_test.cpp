@@ -1,0 +1,247 @@
+#include "layout_fixture.h"
+
+#include <QSet>
+
+namespace korval::test {
+namespace {
+
+const QString CENTRAL = QString::fromUtf8(graph_layouts::CENTRAL);
+const QString CIRCULAR = QString::fromUtf8(graph_layouts::CIRCULAR);
+const QString ISLAND = QString::fromUtf8(graph_layouts::ISLAND);
+const QString CONCENTRIC = QString::fromUtf8(graph_layouts::CONCENTRIC);
+const QString HIERARCHICAL = QString::fromUtf8(graph_layouts::HIERARCHICAL);
+
+QStringList all_layouts() {
+    QStringList names;
+    for (const char* name : GRAPH_LAYOUTS) names.push_back(QString::fromUtf8(name));
+    return names;
+}
+
+TEST(GraphLayoutNames, AreTheChoicesOfTheAutomaticLayoutSetting) {
+    const ordered_json& choices = default_settings().at(graph_settings::AUTO_LAYOUT);
+    ASSERT_EQ(choices.size(), 6u);
+    EXPECT_EQ(choices[0], graph_settings::NO_LAYOUT);
+    ASSERT_EQ(std::size(GRAPH_LAYOUTS), 5u);
+    for (std::size_t i = 0; i < std::size(GRAPH_LAYOUTS); ++i) EXPECT_EQ(choices[i + 1], GRAPH_LAYOUTS[i]);
+}
+
+TEST(GraphLayoutScale, GrowsSlowerAboveTwentyNodes) {
+    EXPECT_DOUBLE_EQ(layout_scale(1), 120.0);
+    EXPECT_DOUBLE_EQ(layout_scale(20), 120.0 * std::pow(20.0, 0.95));
+    EXPECT_DOUBLE_EQ(layout_scale(21), 250.0 * std::pow(21.0, 0.53));
+}
+
+// A document with two leaves and a well linked object X, which has three leaves of its own; with
+// the default "Короткая связь" [1.0, 2] the leaves have short links, D–X is long.
+TEST_F(LayoutTest, HierarchyPutsShortLeavesOneGapBelowAndOthersFiveGaps) {
+    add_found(graph, "D");
+    for (const char* leaf : {"A", "B"}) add_found(graph, leaf, "D");
+    add_found(graph, "X", "D");
+    for (const char* leaf : {"X3", "X1", "X2"}) add_found(graph, leaf, "X");
+    // Found from a node that is not shown: the root does not reach these, they keep their places.
+    add_found(graph, "P", "hidden source");
+    add_found(graph, "Q", "P");
+    graph.update_node_position("P", Position{7, 8});
+    graph.update_node_position("Q", Position{-7, -8});
+
+    graph.redistribute_nodes(HIERARCHICAL);
+
+    // Mean of the current places over the scale: (0, 0) here.
+    const struct {
+        const char* name;
+        Position expected;
+    } rows[] = {
+        {"D", {0, 0}},        {"A", {-75, 250}},     {"B", {75, 250}},       {"X", {0, 1250}},
+        {"X1", {-150, 1500}}, {"X2", {0, 1500}},     {"X3", {150, 1500}},    {"P", {7, 8}},
+        {"Q", {-7, -8}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NEAR(position(row.name).x, row.expected.x, 1e-9);
+        EXPECT_NEAR(position(row.name).y, row.expected.y, 1e-9);
+    }
+}
+
+TEST(HierarchyPos, OrdersChildrenByTheirNamesWithNeighbouringSiblings) {
+    // Long links everywhere: "z" goes next to its neighbour "a", before "m".
+    LayoutGraph input;
+    input.names = QStringList{"m", "z", "a"};
+    input.edges = {{1, 2, LONG_LINK_WEIGHT}};
+    input.root_links = {0, 1, 2};
+    const LayoutPositions places = hierarchy_pos(input);
+    ASSERT_EQ(places.size(), 3u);
+    // Root width 15 (three subtrees of 5) at y = −15; children five gaps lower, in blocks of 5 columns.
+    EXPECT_EQ(places[2], (Position{-5, -10}));
+    EXPECT_EQ(places[1], (Position{0, -10}));
+    EXPECT_EQ(places[0], (Position{5, -10}));
+}
+
+TEST_F(LayoutTest, HierarchyOfALongChainNeedsNoDeepStack) {
+    constexpr int count = 10'000;
+    add_found(graph, "n0");
+    for (int i = 1; i < count; ++i) add_found(graph, QStringLiteral("n%1").arg(i), QStringLiteral("n%1").arg(i - 1));
+
+    graph.redistribute_nodes(HIERARCHICAL);
+
+    for (int i : {0, 1, count / 2, count - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(position(QStringLiteral("n%1").arg(i)), (Position{0, 250.0 * i}));
+    }
+}
+
+TEST_F(LayoutTest, RingLayoutsKeepEveryNodeAtTheScaleFromTheCentre) {
+    const QStringList names{"a", "b", "c", "d", "e", "f"};
+    for (const QString& name : names) {
+        add_found(graph, name, name == "a" ? QString() : QStringLiteral("a"));
+        graph.update_node_position(name, Position{1000, 500});
+    }
+    const double scale = layout_scale(names.size() + 1);  // the root is laid out too
+    const Position centre{1000 / scale, 500 / scale};
+    const struct {
+        QString layout;
+        Position first;
+    } cases[] = {{CIRCULAR, {centre.x + scale, centre.y}}, {CONCENTRIC, {centre.x - scale, centre.y}}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.layout.toStdString());
+        for (const QString& name : names) graph.update_node_position(name, Position{1000, 500});
+        graph.redistribute_nodes(row.layout);
+        QSet<QString> places;
+        for (const QString& name : names) {
+            EXPECT_NEAR(distance(position(name), centre), scale, 1e-6);
+            places.insert(QStringLiteral("%1,%2").arg(position(name).x, 0, 'f', 3).arg(position(name).y, 0, 'f', 3));
+        }
+        EXPECT_EQ(places.size(), names.size());
+        EXPECT_NEAR(position("a").x, row.first.x, 1e-6);
+        EXPECT_NEAR(position("a").y, row.first.y, 1e-6);
+    }
+}
+
+// Two documents with 14 objects each, some shared, a hidden node and a weakly linked pair.
+void build_documents(GraphData& graph) {
+    for (int d = 0; d < 2; ++d) {
+        const QString document = QStringLiteral("Документ %1").arg(d);
+        add_found(graph, document);
+        for (int i = 0; i < 14; ++i) add_found(graph, QStringLiteral("Объект %1-%2").arg(d).arg(i), document);
+    }
+    graph.add_edge("Документ 1", "Объект 0-3");
+    graph.add_edge("Объект 0-1", "Объект 1-1");
+    add_found(graph, "Скрытый", "Документ 0");
+    graph.hide_node("Скрытый");
+    graph.update_node_position("Скрытый", Position{3, 4});
+}
+
+TEST(ForceLayouts, GiveFiniteDistinctReproduciblePlaces) {
+    for (const QString& layout : {CENTRAL, ISLAND}) {
+        SCOPED_TRACE(layout.toStdString());
+        SettingsStore first_store;
+        SettingsStore second_store;
+        LayoutHost first(first_store.view());
+        LayoutHost second(second_store.view());
+        build_documents(first);
+        build_documents(second);
+        first.redistribute_nodes(layout);
+        second.redistribute_nodes(layout);
+
+        const QStringList visible = first.get_visualized_nodes();
+        ASSERT_EQ(visible.size(), 30);
+        const double scale = layout_scale(31);
+        for (int i = 0; i < visible.size(); ++i) {
+            const Position at = first.get_node(visible[i])->position();
+            ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y)) << visible[i].toStdString();
+            EXPECT_LE(std::abs(at.x), scale + 1e-6);
+            EXPECT_LE(std::abs(at.y), scale + 1e-6);
+            EXPECT_EQ(at, second.get_node(visible[i])->position()) << visible[i].toStdString();
+            for (int j = 0; j < i; ++j)
+                EXPECT_GT(distance(at, first.get_node(visible[j])->position()), 1.0)
+                    << visible[i].toStdString() << " / " << visible[j].toStdString();
+        }
+        EXPECT_EQ(first.get_node("Скрытый")->position(), (Position{3, 4}));
+    }
+}
+
+TEST(ForceLayouts, CopeWithPartsTheRootDoesNotReach) {
+    // Only found-from nodes whose sources are not shown: the root stands alone.
+    LayoutGraph input;
+    input.names = QStringList{"a", "b", "c", "d"};
+    input.edges = {{0, 1, 5}, {2, 3, 1}};
+    for (const auto& places :
+         {force_directed_layout(input, 100, {}), kamada_kawai_layout(input, 100, {})}) {
+        ASSERT_EQ(places.size(), 4u);
+        for (const auto& at : places) {
+            ASSERT_TRUE(at.has_value());
+            EXPECT_TRUE(std::isfinite(at->x) && std::isfinite(at->y));
+        }
+    }
+}
+
+TEST_F(LayoutTest, TheRootNeverEntersTheGraphEvenUnderAUsersNodeOfItsName) {
+    const QString root_name = QStringLiteral("ДОБАВЛЕН ВРУЧНУЮ");
+    NodeInit init;
+    init.data = ordered_json{{"Телефон", "1"}, {"Источник", "Документ"}};
+    add_found(graph, "Документ");
+    graph.add_node(root_name, std::move(init));
+    graph.add_edge("Документ", root_name);
+    add_found(graph, "Объект", root_name);
+    const ordered_json data_before = graph.get_node_data(root_name);
+    const QStringList order_before = graph.get_visualized_nodes();
+
+    for (const QString& layout : all_layouts()) {
+        SCOPED_TRACE(layout.toStdString());
+        graph.clear_calls();
+        graph.update_node_position(root_name, Position{12345, 12345});
+        graph.redistribute_nodes(layout);
+        EXPECT_EQ(graph.graph().node_count(), 3u);
+        EXPECT_EQ(graph.get_visualized_nodes(), order_before);
+        EXPECT_EQ(graph.get_node_data(root_name), data_before);
+        EXPECT_EQ(graph.get_node_neighbors(root_name), (QStringList{"Документ", "Объект"}));
+        EXPECT_NE(position(root_name), (Position{12345, 12345}));  // laid out like any other node
+        EXPECT_TRUE(graph.calls_named("draw_edge").isEmpty());
+        EXPECT_TRUE(graph.calls_named("remove_edge").isEmpty());
+    }
+}
+
+TEST_F(LayoutTest, ReportsItsProgressAndFormatsWhenAsked) {
+    add_found(graph, "a");
+    add_found(graph, "b", "a");
+    setting(graph_settings::AUTO_FORMATTING) = true;
+    graph.redistribute_nodes(CIRCULAR);
+    std::vector<std::pair<QString, StatusCode>> statuses;
+    for (const auto& status : graph.statuses()) statuses.emplace_back(status.text, status.code);
+    const std::vector<std::pair<QString, StatusCode>> expected{
+        {"Перераспределение вершин: Круговое распределение", StatusCode::RED},
+        {"Вершины перераспределены", StatusCode::GREEN},
+        {"Автоматическое форматирование вершин", StatusCode::RED},
+        {"Автоматическое форматирование вершин завершено", StatusCode::GREEN},
+    };
+    EXPECT_EQ(statuses, expected);
+}
+
+TEST_F(LayoutTest, AnUnknownLayoutLeavesEverythingAlone) {
+    add_found(graph, "a");
+    graph.update_node_position("a", Position{1, 2});
+    graph.redistribute_nodes("Спиральное распределение");
+    EXPECT_EQ(position("a"), (Position{1, 2}));
+    EXPECT_TRUE(graph.statuses().empty());
+}
+
+TEST_F(LayoutTest, EveryLayoutCopesWithNoVisibleNodes) {
+    add_found(graph, "hidden");
+    graph.hide_node("hidden");
+    graph.update_node_position("hidden", Position{1, 2});
+    for (const QString& layout : all_layouts()) graph.redistribute_nodes(layout);
+    EXPECT_EQ(graph.statuses().size(), 10u);
+    EXPECT_EQ(position("hidden"), (Position{1, 2}));
+}
+
+TEST_F(LayoutTest, TakesPlacesTheUserDraggedNodesToForTheCentre) {
+    add_found(graph, "a");
+    add_found(graph, "b", "a");
+    graph.move_on_canvas("a", Position{3000, 0});
+    graph.move_on_canvas("b", Position{3000, 6000});
+    graph.redistribute_nodes(CIRCULAR);
+    const double scale = layout_scale(3);
+    EXPECT_NEAR(distance(position("a"), Position{3000 / scale, 3000 / scale}), scale, 1e-6);
+}
+
+}  // namespace
+}  // namespace korval::test
