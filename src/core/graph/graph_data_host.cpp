@@ -66,9 +66,7 @@ void GraphData::end_action(const QString& message, const QStringList& nodes) {
 void GraphData::group_visual(const QStringList&, bool) {}
 void GraphData::auto_format_nodes() {}
 void GraphData::redistribute_nodes(const QString&) {}
-void GraphData::save_graph(const QString&) {}
 ModifiedNode* GraphData::find_attributes(ModifiedNode* node, const QString&) { return node; }
-QSet<QString> GraphData::find_same(const QString&, const QString&) { return {}; }
 
 void GraphData::show_node(const QString&, std::optional<Position>, std::optional<bool>) {}
 void GraphData::hide_node(const QString&) {}
