@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <xlsxwriter.h>
 
@@ -34,13 +35,24 @@ void GraphData::save_graph_to_excel(const QString& path) {
     if (nodes.isEmpty())
         for (const auto& [name, entry] : m_graph.nodes()) nodes.push_back(name);
 
-    // A group among the neighbours stands for its members.
+    // A group among the neighbours stands for its members; a member linked both itself and through
+    // its group is listed once.
     const auto neighbours = [this](const QString& name) {
         QStringList expanded;
+        QSet<QString> seen;
+        const auto take = [&](const QString& neighbor) {
+            if (!seen.contains(neighbor)) {
+                seen.insert(neighbor);
+                expanded.push_back(neighbor);
+            }
+        };
         for (const QString& neighbor : get_node_neighbors(name)) {
             const ModifiedNode* node = get_node(neighbor);
-            if (node && node->is_group()) expanded += existing_members(neighbor);
-            else expanded.push_back(neighbor);
+            if (node && node->is_group()) {
+                for (const QString& member : existing_members(neighbor)) take(member);
+            } else {
+                take(neighbor);
+            }
         }
         return expanded;
     };

@@ -20,9 +20,11 @@ bool has_value(const ordered_json& value) {
     case ordered_json::value_t::number_float:
         return value.get<double>() != 0.0;
     case ordered_json::value_t::string:
+        return !value.get_ref<const std::string&>().empty();
+    case ordered_json::value_t::binary:
+        return !value.get_binary().empty();
     case ordered_json::value_t::array:
     case ordered_json::value_t::object:
-    case ordered_json::value_t::binary:
         return !value.empty();
     default:
         return true;

@@ -194,6 +194,28 @@ TEST_F(GraphFileTest, FailedWriteKeepsThePreviousFile) {
     EXPECT_GT(read_file(path).size(), before.size()) << "the next write succeeds";
 }
 
+// One column per node (per member of a group), the node on top and its neighbours below.
+TEST_F(GraphFileTest, WorkbookHasAColumnPerNodeWithItsNeighbours) {
+    build_grouped_graph();
+    const QString path = dir.file("схема.xlsx");
+    graph.select({"ИНН ЮЛ (2)"});
+    graph.save_graph_to_excel(path);
+    const QStringList rows = sheet_rows(path);
+    ASSERT_EQ(rows.size(), 2) << rows.join(" / ").toStdString();
+    const QStringList top = rows[0].split('|');
+    ASSERT_EQ(top.size(), 2);
+    EXPECT_TRUE(top[0].startsWith("7701\nОписание: узел 7701\n")) << top[0].toStdString();
+    EXPECT_TRUE(top[1].startsWith("7702\n"));
+    EXPECT_TRUE(rows[1].startsWith("Договор.docx\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"схема.xlsx"}) << "no temporary file left";
+
+    graph.select({});
+    graph.save_graph_to_excel(path);
+    const QStringList all = sheet_rows(path);
+    ASSERT_EQ(all.size(), 3) << "the document's neighbours: both members, once each";
+    EXPECT_EQ(all[0].split('|').size(), 5) << "the group's two members, then 7701, the document and 7702";
+}
+
 // A picture delivered as bytes becomes "img<n>.png" in the temporary folder.
 TEST_F(GraphFileTest, IconBytesAreWrittenAsPng) {
     const QByteArray old_temp = qgetenv("KORVAL_TEMP_PATH");
