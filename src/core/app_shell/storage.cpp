@@ -1,10 +1,14 @@
 #include "app_shell/storage.h"
 
 #include "app_shell/settings_file.h"
+#include "common/json_document.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+
+#include <filesystem>
+#include <system_error>
 
 namespace korval {
 
@@ -15,8 +19,9 @@ ordered_json FileStorage::load(const std::string& key) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw StorageError("Cannot read " + key + ": " + file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
-    auto data = ordered_json::parse(drop_invalid_utf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
-                                    nullptr, false);
+    // Graph files hold an object with a key per node: parsed in linear time.
+    auto data = parse_ordered_json(
+        drop_invalid_utf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
     if (data.is_discarded()) throw StorageError("Not a JSON file: " + key);
     return data;
 }
@@ -27,6 +32,32 @@ void FileStorage::save(const ordered_json& data, const std::string& key) {
     } catch (const SettingsFileError& error) {
         throw StorageError(error.what());
     }
+}
+
+bool AbstractStorage::contains(const std::string& key) {
+    try {
+        load(key);
+        return true;
+    } catch (const StorageError&) {
+        return false;
+    }
+}
+
+void AbstractStorage::move(const std::string& from, const std::string& to) {
+    save(load(from), to);
+    clear(from);
+}
+
+bool FileStorage::contains(const std::string& key) { return QFileInfo(QString::fromStdString(key)).isFile(); }
+
+void FileStorage::move(const std::string& from, const std::string& to) {
+    // std::filesystem::rename replaces an existing target (MoveFileEx with replacing on Windows).
+    const auto path = [](const std::string& key) {
+        return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(key.data()), key.size()));
+    };
+    std::error_code error;
+    std::filesystem::rename(path(from), path(to), error);
+    if (error) throw StorageError("Cannot move " + from + " to " + to + ": " + error.message());
 }
 
 void FileStorage::clear(const std::string& key) {

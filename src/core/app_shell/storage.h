@@ -20,6 +20,10 @@ public:
     virtual nlohmann::ordered_json load(const std::string& key) = 0;
     virtual void save(const nlohmann::ordered_json& data, const std::string& key) = 0;
     virtual void clear(const std::string& key) = 0;
+    // Whether something is stored under the key (a readable file or not).
+    virtual bool contains(const std::string& key);
+    // Puts what is stored under `from` in place of `to` (replacing it) and frees `from`.
+    virtual void move(const std::string& from, const std::string& to);
 };
 
 // The key is a file path (UTF-8). Files are JSON with every non-ASCII character escaped as \u,
@@ -30,6 +34,9 @@ public:
     void save(const nlohmann::ordered_json& data, const std::string& key) override;
     // Deletes the file if it exists.
     void clear(const std::string& key) override;
+    bool contains(const std::string& key) override;
+    // A rename within the filesystem: the target is replaced in one step.
+    void move(const std::string& from, const std::string& to) override;
 };
 
 }  // namespace korval

@@ -4,6 +4,7 @@
 #include "app_shell/start_paths.h"
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
+#include "graph/picture_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,6 +108,12 @@ ModifiedNode* GraphData::add_node(const QString& name, NodeInit init) {
 
     if (!node) {
         if (const ordered_json* icon = json_find(data, keys::ICON); icon && icon->is_null()) data.erase(keys::ICON);
+        // A picture delivered as bytes becomes a PNG file in the temporary folder.
+        if (const ordered_json* icon = json_find(data, keys::ICON); icon && icon->is_binary()) {
+            const auto path = write_node_picture(icon->get_binary(), m_file_index++);
+            if (path) data[keys::ICON] = utf8(*path);
+            else data.erase(keys::ICON);
+        }
         take_bytedata(data);
     }
 

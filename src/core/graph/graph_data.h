@@ -131,8 +131,8 @@ public:
     // before that are beyond them now.
     void hide_by_parameters();
 
-    // Steps of other subsystems that the model calls. Their bodies here are placeholders that do
-    // nothing; they are virtual so that a test host can observe the calls.
+    // Steps of the action's end, built in their own files (groups, layouts, formatting, graph files,
+    // autofill, shared words); virtual so that a host can extend them and a test host observe them.
     virtual void group_visual(const QStringList& other_nodes, bool auto_redistribute);
     virtual void auto_format_nodes();
     virtual void redistribute_nodes(const QString& layout);
@@ -264,6 +264,38 @@ private:
     std::shared_ptr<std::atomic_bool> m_path_search_cancel = std::make_shared<std::atomic_bool>(false);
 
 public:
+    // ---- Graph files, undo, workbook export and node text ----
+
+    // The graph document: "nodes" (name → {"content": {"meta", "data"}, "position"}, members right
+    // after their group), "edges" ([{"edge": [first, second], "data"}]) and "visualized". The host
+    // first refreshes the stored positions of the visible nodes.
+    nlohmann::ordered_json to_dict();
+    // Replaces the graph by the document's content; a document of the wrong shape changes nothing and
+    // sets the status "Данные имеет некорректную структуру". True when loaded.
+    virtual bool load_graph(const nlohmann::ordered_json& document);
+    // Loads what the storage holds under the key; a storage failure is logged and changes nothing.
+    // True when loaded.
+    virtual bool open_existing_graph(const QString& key);
+    // "Отменить": back to the state after the action before the last one (the autosave keeps that one
+    // state beside the latest). With no such state: "Нет предыдущего сохранения".
+    void open_autosave_graph();
+    // Removes both autosave states (the window closes).
+    void clear_autosave();
+    // Where the state before the latest autosave is kept.
+    static QString previous_autosave_key(const QString& key);
+    // Empties the graph; the host forgets what it shows (here: the visible nodes are hidden first).
+    virtual void clear_graph();
+    // Writes the selection (or the whole graph) to a workbook: one column per node (per member of a
+    // group), the node and below it its neighbours. Throws GraphFileError when it cannot be written.
+    void save_graph_to_excel(const QString& path);
+    // The host opens a written file with the system's program for it (nothing without a window).
+    virtual void open_with_system_program(const QString& path);
+    // The node's name and attributes as the view rules show them, as plain lines or HTML.
+    QString get_formated_node_data(const QString& name, bool with_name = true, bool html = false,
+                                   const QStringList& fields = {}, std::optional<int> limit = {});
+    // The link's attributes (two plain nodes) or its member links, as HTML of at most 30 lines.
+    QString get_formated_edge_data(const QString& first, const QString& second);
+
     // ---- Host contract: display operations and host state ----
 
     virtual void show_node(const QString& name, std::optional<Position> position = {}, std::optional<bool> icon = {});

@@ -61,10 +61,6 @@ void GraphData::end_action(const QString& message, const QStringList& nodes) {
     set_status(message, StatusCode::GREEN);
 }
 
-// Visual grouping, formatting, layouts, graph files, autofill and shared words belong to their own
-// parts of the model; until they are in place these steps leave the graph as it is.
-void GraphData::save_graph(const QString&) {}
-QSet<QString> GraphData::find_same(const QString&, const QString&) { return {}; }
 
 void GraphData::show_node(const QString&, std::optional<Position>, std::optional<bool>) {}
 void GraphData::hide_node(const QString&) {}

@@ -138,3 +138,52 @@ inline constexpr const char* FORMATTING = "Автоматическое форм
 inline constexpr const char* FORMATTED = "Автоматическое форматирование вершин завершено";
 
 }  // namespace korval::graph_messages
+
+// ---- Graph files, export, node text and document records ----
+
+namespace korval::graph_file_keys {
+
+inline constexpr const char* NODES = "nodes";
+inline constexpr const char* EDGES = "edges";
+inline constexpr const char* VISUALIZED = "visualized";
+inline constexpr const char* CONTENT = "content";
+inline constexpr const char* META = "meta";
+inline constexpr const char* DATA = "data";
+inline constexpr const char* POSITION = "position";
+inline constexpr const char* EDGE = "edge";
+
+// The document record of a file.
+inline constexpr const char* FILE_NAME = "Файл";
+inline constexpr const char* FILE_TYPE = "Тип";
+inline constexpr const char* FILE_SIZE = "Размер";
+inline constexpr const char* CREATED = "Создан";
+inline constexpr const char* MODIFIED = "Изменен";
+inline constexpr const char* ACCESSED = "Доступ";
+
+// Node-card view rules (the setting "node_view").
+inline constexpr const char* NODE_VIEW = "node_view";
+inline constexpr const char* VIEW_GROUPS = "groups";
+inline constexpr const char* VIEW_MERGED = "merged_fields";
+inline constexpr const char* VIEW_HIDE = "hide_fields";
+inline constexpr const char* VIEW_SORTING = "sorting_fields";
+inline constexpr const char* VIEW_SEPARATOR = "separator";
+
+}  // namespace korval::graph_file_keys
+
+namespace korval::graph_file_settings {
+
+inline constexpr const char* MIN_WORD_LENGTH = "Минимальная длина слова при сравнении контекстов";
+
+}  // namespace korval::graph_file_settings
+
+namespace korval::graph_file_messages {
+
+inline constexpr const char* BAD_STRUCTURE = "Данные имеет некорректную структуру";
+inline constexpr const char* LOADED = "Данные загружены";
+inline constexpr const char* NO_PREVIOUS_SAVE = "Нет предыдущего сохранения";
+inline constexpr const char* OPEN_FAILED = "Ошибка открытия схемы: %s";
+inline constexpr const char* WORKBOOK_SHEET = "Содержимое схемы";
+inline constexpr const char* AND_OTHERS = "и другие...";
+inline constexpr const char* LINK_JOINER = " ⟺ ";
+
+}  // namespace korval::graph_file_messages

@@ -1,0 +1,23 @@
+#pragma once
+// Reading and building large insertion-ordered JSON objects. nlohmann's ordered_json looks every new
+// key up by a linear scan, which makes an object of n keys cost n² to build; graph files hold one
+// object with a key per node. These keep insertion order and the last-value-wins rule for repeated
+// keys, at a cost linear in the size of the text.
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace korval {
+
+// Parses a JSON text; a text that is not JSON gives a discarded value (is_discarded()).
+// A key repeated in one object keeps its first place and takes the last value.
+nlohmann::ordered_json parse_ordered_json(std::string_view text);
+
+// Appends a key that the caller knows is not yet in the object (no look-up); the object must be an
+// object. Returns the new value.
+nlohmann::ordered_json& append_new_key(nlohmann::ordered_json& object, std::string key,
+                                       nlohmann::ordered_json value);
+
+}  // namespace korval

@@ -1,0 +1,230 @@
+// Graph files: the graph document, saving through the host's storage, loading, and the autosave
+// that serves as undo.
+
+#include "graph/graph_data.h"
+
+#include "app_shell/logger.h"
+#include "app_shell/storage.h"
+#include "common/json_document.h"
+#include "graph/graph_texts.h"
+#include "graph/json_values.h"
+
+#include <QSet>
+
+namespace korval {
+
+using nlohmann::ordered_json;
+namespace keys = graph_keys;
+namespace file = graph_file_keys;
+namespace messages = graph_file_messages;
+
+namespace {
+
+ordered_json node_entry(const ModifiedNode& node) {
+    ordered_json data = node.data();
+    if (node.is_group()) data[keys::INNER_NODES_FIELD] = node.inners();
+    ordered_json content = ordered_json::object();
+    content[file::META] = node.meta();
+    content[file::DATA] = std::move(data);
+    ordered_json entry = ordered_json::object();
+    entry[file::CONTENT] = std::move(content);
+    entry[file::POSITION] = ordered_json::array({node.position().x, node.position().y});
+    return entry;
+}
+
+bool is_object_or_absent(const ordered_json& object, const char* key) {
+    const ordered_json* value = json_find(object, key);
+    return !value || value->is_null() || value->is_object();
+}
+
+// What is wrong with the document's shape, or empty when it can be loaded as a whole.
+std::string shape_error(const ordered_json& document) {
+    if (!document.is_object()) return "the document is not an object";
+    const ordered_json* nodes = json_find(document, file::NODES);
+    const ordered_json* edges = json_find(document, file::EDGES);
+    const ordered_json* visualized = json_find(document, file::VISUALIZED);
+    if (!nodes || !edges || !visualized) return "\"nodes\", \"edges\" or \"visualized\" is missing";
+    if (!nodes->is_object()) return "\"nodes\" is not an object";
+    if (!edges->is_array()) return "\"edges\" is not an array";
+    if (!visualized->is_array()) return "\"visualized\" is not an array";
+    for (const auto& item : nodes->items()) {
+        const ordered_json& entry = item.value();
+        if (!entry.is_object()) return "node " + item.key() + " is not an object";
+        const ordered_json* content = json_find(entry, file::CONTENT);
+        if (!content || !content->is_object()) return "node " + item.key() + " has no \"content\"";
+        if (!is_object_or_absent(*content, file::META) || !is_object_or_absent(*content, file::DATA))
+            return "node " + item.key() + " has a \"meta\" or \"data\" that is not an object";
+        if (const ordered_json* position = json_find(entry, file::POSITION);
+            position && !(position->is_array() && position->size() == 2 && (*position)[0].is_number() &&
+                          (*position)[1].is_number()))
+            return "node " + item.key() + " has a position that is not two numbers";
+    }
+    for (const ordered_json& edge : *edges) {
+        if (!edge.is_object()) return "an edge is not an object";
+        const ordered_json* ends = json_find(edge, file::EDGE);
+        if (!ends || !ends->is_array() || ends->size() != 2 || !(*ends)[0].is_string() || !(*ends)[1].is_string())
+            return "an edge does not name its two nodes";
+        if (!is_object_or_absent(edge, file::DATA)) return "an edge has data that is not an object";
+    }
+    return {};
+}
+
+}  // namespace
+
+ordered_json GraphData::to_dict() {
+    // Positions the user changed on the canvas are taken first.
+    const QStringList visible = get_visualized_nodes();
+    for (const QString& name : visible) update_node_position(name);
+
+    ordered_json nodes = ordered_json::object();
+    QSet<QString> written;
+    written.reserve(static_cast<int>(m_graph.node_count()));
+    const auto write = [&](const QString& name, const ModifiedNode& node) {
+        written.insert(name);
+        append_new_key(nodes, utf8(name), node_entry(node));
+    };
+    for (const auto& [name, entry] : m_graph.nodes()) {
+        if (written.contains(name)) continue;
+        write(name, entry.value);
+        if (!entry.value.is_group()) continue;
+        for (const auto& [member, neighbors] : entry.value.members()) {
+            if (written.contains(member)) continue;
+            if (const ModifiedNode* node = get_node(member)) write(member, *node);
+        }
+    }
+
+    ordered_json edges = ordered_json::array();
+    edges.get_ref<ordered_json::array_t&>().reserve(m_graph.edge_count());
+    m_graph.for_each_edge([&](const QString& first, const QString& second, const EdgeGraphFactory& edge) {
+        ordered_json record = ordered_json::object();
+        record[file::EDGE] = ordered_json::array({utf8(first), utf8(second)});
+        record[file::DATA] = edge.data;
+        edges.push_back(std::move(record));
+    });
+
+    ordered_json visualized = ordered_json::array();
+    for (const QString& name : visible) visualized.push_back(utf8(name));
+
+    ordered_json document = ordered_json::object();
+    document[file::NODES] = std::move(nodes);
+    document[file::EDGES] = std::move(edges);
+    document[file::VISUALIZED] = std::move(visualized);
+    return document;
+}
+
+QString GraphData::previous_autosave_key(const QString& key) {
+    if (key.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) return key.chopped(5) + QStringLiteral(".previous.json");
+    return key + QStringLiteral(".previous");
+}
+
+void GraphData::save_graph(const QString& key) {
+    AbstractStorage* store = storage();
+    if (!store) return;
+    try {
+        // The autosave keeps the state it replaces: "Отменить" goes back to it.
+        const auto autosave = autosave_key();
+        if (autosave && key == *autosave && store->contains(utf8(key)))
+            store->move(utf8(key), utf8(previous_autosave_key(key)));
+        store->save(to_dict(), utf8(key));
+    } catch (const std::exception& error) {
+        log().error(percent_format("Could not save the graph to %s: %s", {utf8(key), error.what()}));
+    }
+}
+
+void GraphData::clear_graph() {
+    for (const QString& name : get_visualized_nodes()) hide_node(name);
+    m_graph.clear();
+    m_group_of.clear();
+    m_hidden_by_parameters.clear();
+}
+
+bool GraphData::load_graph(const ordered_json& document) {
+    if (const std::string error = shape_error(document); !error.empty()) {
+        log().warning("Graph document not loaded: " + error);
+        set_status(QString::fromUtf8(messages::BAD_STRUCTURE));
+        return false;
+    }
+    clear_graph();
+
+    QSet<QString> visualized;
+    for (const ordered_json& name : document[file::VISUALIZED]) visualized.insert(json_text(name));
+
+    for (const auto& item : document[file::NODES].items()) {
+        const ordered_json& entry = item.value();
+        const ordered_json& content = entry[file::CONTENT];
+        const QString name = qtext(item.key());
+        NodeInit init;
+        if (const ordered_json* position = json_find(entry, file::POSITION))
+            init.position = Position{(*position)[0].get<double>(), (*position)[1].get<double>()};
+        else
+            init.position = Position{};
+        const ordered_json* meta = json_find(content, file::META);
+        init.meta = meta && meta->is_object() ? *meta : ordered_json::object();
+        const ordered_json* data = json_find(content, file::DATA);
+        init.data = data && data->is_object() ? *data : ordered_json::object();
+        init.visualize = visualized.contains(name);
+        init.autofill = false;
+        add_node(name, std::move(init));
+    }
+    for (const ordered_json& edge : document[file::EDGES]) {
+        const ordered_json& ends = edge[file::EDGE];
+        const ordered_json* data = json_find(edge, file::DATA);
+        add_edge(json_text(ends[0]), json_text(ends[1]), std::nullopt,
+                 data && data->is_object() ? *data : ordered_json(nullptr));
+    }
+
+    if (m_settings.flag(graph_settings::AUTO_VISUAL_GROUPING)) group_visual({}, true);
+    set_status(QString::fromUtf8(messages::LOADED));
+    return true;
+}
+
+bool GraphData::open_existing_graph(const QString& key) {
+    AbstractStorage* store = storage();
+    ordered_json document;
+    try {
+        if (!store) throw StorageError("the graph has no storage");
+        document = store->load(utf8(key));
+    } catch (const std::exception& error) {
+        log().error(percent_format(messages::OPEN_FAILED, {error.what()}));
+        log().debug(percent_format("Opening %s failed: %s", {utf8(key), error.what()}));
+        return false;
+    }
+    if (document.is_null() || (document.is_object() && document.empty())) {
+        set_status(QString::fromUtf8(messages::NO_PREVIOUS_SAVE));
+        return false;
+    }
+    return load_graph(document);
+}
+
+void GraphData::open_autosave_graph() {
+    AbstractStorage* store = storage();
+    const auto key = autosave_key();
+    const QString previous = key ? previous_autosave_key(*key) : QString();
+    if (!store || !key || !store->contains(utf8(previous))) {
+        set_status(QString::fromUtf8(messages::NO_PREVIOUS_SAVE));
+        return;
+    }
+    if (!open_existing_graph(previous)) return;
+    // The restored state is now the latest one; a second undo has nothing earlier to go to.
+    try {
+        store->move(utf8(previous), utf8(*key));
+    } catch (const std::exception& error) {
+        log().error(percent_format("Could not keep the restored autosave %s: %s", {utf8(previous), error.what()}));
+    }
+}
+
+void GraphData::clear_autosave() {
+    AbstractStorage* store = storage();
+    const auto key = autosave_key();
+    if (!store || !key) return;
+    try {
+        store->clear(utf8(*key));
+        store->clear(utf8(previous_autosave_key(*key)));
+    } catch (const std::exception& error) {
+        log().error(percent_format("Could not remove the autosave %s: %s", {utf8(*key), error.what()}));
+    }
+}
+
+void GraphData::open_with_system_program(const QString&) {}
+
+}  // namespace korval
