@@ -246,7 +246,8 @@ TEST(ResultsWindow, SavesReportThroughTheDialog) {
 
 TEST(ResultsWindow, AddsValuesToGeneralListAndReportsUnwritable) {
     ResultsFixture f;
-    f.document("a.txt", "office@romashka.ru и дом 東京.рф\n");
+    f.document("a.txt", "office@romashka.ru, ООО \"Ωмега\", jürgen@mail.ru, www.müller.de\n");
+    f.document("c.txt", "ООО \"Ωмега\", jürgen@mail.ru, www.müller.de\n");
     f.document("b.txt", "office@romashka.ru\n");
     ResultsInputs in = f.inputs();
     in.special_dictionaries_path = f.dir.file("lists");
@@ -258,9 +259,15 @@ TEST(ResultsWindow, AddsValuesToGeneralListAndReportsUnwritable) {
     const QString list = f.dir.file("lists/Общий Список.csv");
     ASSERT_TRUE(QFile::exists(list));
     EXPECT_TRUE(read_file(list).contains("office@romashka.ru"));
+    EXPECT_FALSE(read_file(list).contains("j?rgen"));
     ASSERT_FALSE(f.prompter.messages.empty());
     EXPECT_EQ(f.prompter.messages.back().title, texts::LIST_DONE_TITLE);
     EXPECT_EQ(f.prompter.messages.back().text, texts::LIST_DONE + "\n" + list);
+    // Values the list's encoding cannot hold are named to the user, not written mangled.
+    const QString informative = f.prompter.messages.back().informative;
+    EXPECT_TRUE(informative.contains("ΩМЕГА")) << informative.toStdString();
+    EXPECT_TRUE(informative.contains("jürgen@mail.ru"));
+    EXPECT_FALSE(informative.contains("office@romashka.ru"));
 }
 
 TEST(ResultsWindow, MissingListsFolderSwitchesListsOff) {
