@@ -142,6 +142,28 @@ TEST(ResultsWindow, AllTypesContextButtonTogglesAndExtractsOnce) {
     EXPECT_EQ(window->contexts_extractions(), 1);
 }
 
+TEST(ResultsWindow, AutomaticContextsAndTheSingleTypeButton) {
+    ResultsFixture f;
+    f.set("Автоматическое извлечение контекстов из документов", true);
+    f.set("Автоматическая сортировка контекстов", true);
+    f.document("a.txt", "первая aaa@zzz.ru\nписьмо office@romashka.ru по поводу договора\n");
+    f.document("b.txt", "вторая aaa@zzz.ru\nответ office@romashka.ru насчет договора\n");
+    auto window = f.window();
+    QTableWithCopy* table = window->interface_table("E-mail");
+    ASSERT_NE(table, nullptr);
+    // Shown and compared while the window was built.
+    EXPECT_EQ(window->button(texts::HIDE_CONTEXTS), window->buttons()[2]);
+    EXPECT_EQ(window->contexts_extractions(), 1);
+    EXPECT_EQ(column_texts(table, 0), (QStringList{"office@romashka.ru", "aaa@zzz.ru"}));
+    EXPECT_EQ(table->item(0, column_of(table, "a.txt"))->text(), "письмо office@romashka.ru по поводу <b>договора</b>");
+
+    // The current type's button always shows, and extracts nothing already extracted.
+    window->tabs()->setCurrentWidget(table);
+    window->button(texts::TYPE_CONTEXTS)->click();
+    EXPECT_EQ(table->item(1, column_of(table, "b.txt"))->text(), "вторая aaa@zzz.ru");
+    EXPECT_EQ(window->contexts_extractions(), 1);
+}
+
 TEST(ResultsWindow, ComparisonMarksSharedWordsAndMovesRowUp) {
     for (const auto& [min_length, compared] : {std::pair{4, true}, std::pair{10, false}}) {
         ResultsFixture f;
