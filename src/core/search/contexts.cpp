@@ -144,11 +144,18 @@ void get_documents_contexts(ContextsTable& table, const DocumentsContextsInput& 
         }
         return texts.join(input.text.cell_delimiter.isEmpty() ? QString(" ") : input.text.cell_delimiter);
     };
+    int total_columns = 0;
+    for (const QString& type : input.types)
+        if (const MatchTable* matches = input.tables ? input.tables->find(type) : nullptr)
+            total_columns += static_cast<int>(matches->columns.size());
+    int done_columns = 0;
     for (const QString& type : input.types) {
         const MatchTable* matches = input.tables ? input.tables->find(type) : nullptr;
         if (!matches) continue;
         log().info(("Working with table \"" + type + "\"").toStdString());
         for (int c = 0; c < matches->columns.size(); ++c) {
+            if (input.on_progress) input.on_progress(done_columns, total_columns);
+            ++done_columns;
             const QString& column = matches->columns[c];
             if (fixed_columns().contains(column) || input.source_sections.contains(column)) continue;
             table.add_column(column);

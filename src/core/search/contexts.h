@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace korval {
 
 struct ContextLimits {
@@ -65,6 +67,8 @@ struct DocumentsContextsInput {
     const RecordedForms* forms = nullptr;
     TextOptions text;
     ContextLimits limits;
+    // Called after each column with (columns done, columns in all); may run on a worker thread.
+    std::function<void(int, int)> on_progress;
 };
 
 // `get_documents_contexts`: adds the document and list contexts of the given types (table layout).

@@ -14,6 +14,11 @@ WaitingBox::WaitingBox(const QString& text, QWidget* parent) : m_box(new QMessag
     QApplication::processEvents();
 }
 
+void WaitingBox::set_text(const QString& text) {
+    m_box->setText(text);
+    QApplication::processEvents();
+}
+
 WaitingBox::~WaitingBox() {
     m_box->hide();
     m_box->deleteLater();

@@ -13,6 +13,9 @@ public:
     WaitingBox(const WaitingBox&) = delete;
     WaitingBox& operator=(const WaitingBox&) = delete;
 
+    // Replaces the text (progress of a long task) and lets it repaint.
+    void set_text(const QString& text);
+
 private:
     QMessageBox* m_box;
 };

@@ -1,0 +1,109 @@
+#pragma once
+// The outcome of one search: a tab per object type with the table of matches, "+" for each list or
+// document holding a value. From here the contexts of the occurrences are shown and compared, the
+// report is saved, the values go to the general list and documents are opened. Constructing the
+// window runs the search.
+
+#include "app_shell/prompter.h"
+#include "common/ordered_map.h"
+#include "results/results_inputs.h"
+#include "search/contexts.h"
+#include "search/documents_matches_parser.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QUrl;
+
+namespace korval {
+
+class QTableWithCopy;
+
+class Ui_MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int MAX_TABLE_COLUMN_WIDTH = 225;
+    static constexpr int MAX_TABLE_ROW_HEIGHT = 450;
+    static constexpr int MIN_TABLE_ROW_HEIGHT = 30;
+
+    // Runs the search; `prompter` answers the window's questions (null: the program's).
+    explicit Ui_MainWindow(ResultsInputs inputs, Prompter* prompter = nullptr, QWidget* parent = nullptr);
+    ~Ui_MainWindow() override;
+
+    void setupUi();
+
+    void show_contexts(const QString& type, const QStringList& columns = {});
+    void hide_contexts(const QString& type);
+    // Absent types: every table's. The all-types button toggles; `single` always shows.
+    void process_documents_contexts(const QStringList& types = {}, bool single = false, const QStringList& columns = {});
+    void sort_contexts();
+    void expand_tables_columns();
+    void open_selected_documents();
+    void save_tables();
+    void add_objects_to_general_list();
+    void start_new_session();
+
+    const DocumentsMatchesParser& parser() const { return *m_parser; }
+    const Tables& tables() const { return m_parser->tables(); }
+    const ResultsInputs& inputs() const { return m_inputs; }
+    QTableWithCopy* interface_table(const QString& type) const;
+    QTabWidget* tabs() const { return m_tabs; }
+    QPushButton* button(const QString& label) const;
+    QList<QPushButton*> buttons() const { return m_buttons; }
+    QLabel* no_results_label() const { return m_no_results; }
+    const ContextsTable& contexts_table() const { return m_contexts_table; }
+    bool documents_contexts_are_shown() const { return m_documents_contexts_are_shown; }
+    // How many times document contexts were extracted (each type is extracted once).
+    int contexts_extractions() const { return m_contexts_extractions; }
+    int number_of_processed_files() const { return m_number_of_processed_files; }
+
+    // How documents and workbooks are handed to the operating system (replaced in tests).
+    std::function<bool(const QUrl&)> open_url;
+
+Q_SIGNALS:
+    // The window is done: the dialogue clears its paths and shows its entry window again.
+    void session_ended();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void fill_table(const QString& type, const MatchTable& table, QTableWithCopy* widget);
+    void resize_table(QTableWithCopy* widget);
+    void extract_documents_contexts(const QStringList& types);
+    QStringList document_columns(const QString& type) const;
+    QString report_context(const QString& type, const QString& value) const;
+    void paint_highlights(const QString& type, QTableWithCopy* widget);
+    Prompter& prompter() const;
+
+    ResultsInputs m_inputs;
+    Prompter* m_prompter;
+    nlohmann::ordered_json m_sources_copy;
+    std::unique_ptr<DocumentsMatchesParser> m_parser;
+    OrderedMap<QString, QTableWithCopy*> m_interface_tables;
+    ContextsTable m_contexts_table;
+    QSet<QString> m_processed_documents_types;
+    QSet<QString> m_processed_dbms_types;
+    bool m_documents_contexts_are_shown = false;
+    bool m_dbms_contexts_are_shown = false;
+    QHash<QString, QHash<QString, QSet<int>>> m_columns_to_fill;
+    bool m_tables_columns_are_expanded = false;
+    int m_number_of_processed_files = 0;
+    int m_contexts_extractions = 0;
+    bool m_session_ended = false;
+
+    QTabWidget* m_tabs = nullptr;
+    QLabel* m_no_results = nullptr;
+    QList<QPushButton*> m_buttons;
+    QPushButton* m_all_types_button = nullptr;
+    QPushButton* m_expand_button = nullptr;
+};
+
+}  // namespace korval
