@@ -15,6 +15,14 @@ std::string drop_invalid_utf8(std::string_view bytes) {
     text.reserve(bytes.size());
     std::size_t i = 0;
     while (i < bytes.size()) {
+        // Runs of ASCII (most of a file whose other characters are \u escapes) are copied at once.
+        std::size_t run = i;
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+        if (run > i) {
+            text.append(bytes.substr(i, run - i));
+            i = run;
+            continue;
+        }
         const auto lead = static_cast<unsigned char>(bytes[i]);
         std::size_t length = 0;
         std::uint32_t min = 0;

@@ -28,10 +28,24 @@ ordered_json FileStorage::load(const std::string& key) {
 
 void FileStorage::save(const ordered_json& data, const std::string& key) {
     try {
-        write_file_atomically(QString::fromStdString(key), data.dump(-1, ' ', true, ordered_json::error_handler_t::ignore));
+        write_file_atomically(QString::fromStdString(key), dump_ascii(data));
     } catch (const SettingsFileError& error) {
         throw StorageError(error.what());
     }
+}
+
+void FileStorage::save_text(const std::string& text, const std::string& key) {
+    try {
+        write_file_atomically(QString::fromStdString(key), text);
+    } catch (const SettingsFileError& error) {
+        throw StorageError(error.what());
+    }
+}
+
+void AbstractStorage::save_text(const std::string& text, const std::string& key) {
+    const ordered_json data = parse_ordered_json(text);
+    if (data.is_discarded()) throw StorageError("Not a JSON document for " + key);
+    save(data, key);
 }
 
 bool AbstractStorage::contains(const std::string& key) {

@@ -19,6 +19,8 @@ public:
     // The stored mapping; throws StorageError when there is none or it cannot be read.
     virtual nlohmann::ordered_json load(const std::string& key) = 0;
     virtual void save(const nlohmann::ordered_json& data, const std::string& key) = 0;
+    // Stores a document given as JSON text; a storage that keeps text writes it as it is.
+    virtual void save_text(const std::string& text, const std::string& key);
     virtual void clear(const std::string& key) = 0;
     // Whether something is stored under the key (a readable file or not).
     virtual bool contains(const std::string& key);
@@ -32,6 +34,7 @@ class FileStorage final : public AbstractStorage {
 public:
     nlohmann::ordered_json load(const std::string& key) override;
     void save(const nlohmann::ordered_json& data, const std::string& key) override;
+    void save_text(const std::string& text, const std::string& key) override;
     // Deletes the file if it exists.
     void clear(const std::string& key) override;
     bool contains(const std::string& key) override;

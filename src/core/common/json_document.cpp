@@ -1,5 +1,7 @@
 #include "common/json_document.h"
 
+#include <cmath>
+
 #include <unordered_map>
 #include <vector>
 
@@ -124,5 +126,139 @@ ordered_json& append_new_key(ordered_json& object, std::string key, ordered_json
     items.emplace_back(std::move(key), std::move(value));
     return items.back().second;
 }
+
+namespace {
+
+constexpr char HEX[] = "0123456789abcdef";
+
+void escape_unit(std::string& out, unsigned unit) {
+    const char text[6] = {'\\', 'u', HEX[(unit >> 12) & 0xF], HEX[(unit >> 8) & 0xF], HEX[(unit >> 4) & 0xF],
+                          HEX[unit & 0xF]};
+    out.append(text, 6);
+}
+
+void write_string(std::string& out, std::string_view text) {
+    out.push_back('"');
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char byte = bytes[i];
+        if (byte < 0x80) {
+            switch (byte) {
+            case '"': out.append("\\\""); break;
+            case '\\': out.append("\\\\"); break;
+            case '\b': out.append("\\b"); break;
+            case '\f': out.append("\\f"); break;
+            case '\n': out.append("\\n"); break;
+            case '\r': out.append("\\r"); break;
+            case '\t': out.append("\\t"); break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    escape_unit(out, byte);
+                } else {
+                    out.push_back(static_cast<char>(byte));
+                }
+            }
+            ++i;
+            continue;
+        }
+        // A UTF-8 sequence: its length from the lead byte, then continuation bytes checked.
+        int length = 0;
+        unsigned point = 0;
+        if (byte >= 0xC2 && byte <= 0xDF) { length = 2; point = byte & 0x1F; }
+        else if (byte >= 0xE0 && byte <= 0xEF) { length = 3; point = byte & 0x0F; }
+        else if (byte >= 0xF0 && byte <= 0xF4) { length = 4; point = byte & 0x07; }
+        bool valid = length > 0 && i + length <= size;
+        for (int k = 1; valid && k < length; ++k) {
+            const unsigned char next = bytes[i + k];
+            valid = (next & 0xC0) == 0x80;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (valid) {
+            // Overlong forms, surrogates and points beyond U+10FFFF are not characters.
+            valid = !(length == 3 && point < 0x800) && !(length == 4 && (point < 0x10000 || point > 0x10FFFF)) &&
+                    !(point >= 0xD800 && point <= 0xDFFF);
+        }
+        if (!valid) {
+            ++i;  // an invalid byte is left out, as the library does with its "ignore" handler
+            continue;
+        }
+        if (point <= 0xFFFF) {
+            escape_unit(out, point);
+        } else {
+            point -= 0x10000;
+            escape_unit(out, 0xD800 + (point >> 10));
+            escape_unit(out, 0xDC00 + (point & 0x3FF));
+        }
+        i += length;
+    }
+    out.push_back('"');
+}
+
+void write_value(std::string& out, const nlohmann::ordered_json& value) {
+    using value_t = nlohmann::ordered_json::value_t;
+    switch (value.type()) {
+    case value_t::object: {
+        out.push_back('{');
+        bool first = true;
+        for (const auto& [key, item] : value.items()) {
+            if (!first) out.push_back(',');
+            first = false;
+            write_string(out, key);
+            out.push_back(':');
+            write_value(out, item);
+        }
+        out.push_back('}');
+        break;
+    }
+    case value_t::array: {
+        out.push_back('[');
+        bool first = true;
+        for (const auto& item : value) {
+            if (!first) out.push_back(',');
+            first = false;
+            write_value(out, item);
+        }
+        out.push_back(']');
+        break;
+    }
+    case value_t::string:
+        write_string(out, value.get_ref<const std::string&>());
+        break;
+    case value_t::number_integer:
+        out.append(std::to_string(value.get<std::int64_t>()));
+        break;
+    case value_t::number_unsigned:
+        out.append(std::to_string(value.get<std::uint64_t>()));
+        break;
+    case value_t::number_float: {
+        const double number = value.get<double>();
+        if (!std::isfinite(number)) {
+            out.append("null");
+        } else {
+            // The library's own shortest round-trip form ("1.0" for a whole number).
+            char buffer[64];
+            const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, number);
+            out.append(buffer, static_cast<std::size_t>(end - buffer));
+        }
+        break;
+    }
+    default:
+        // Booleans, null and binary values in the library's own form.
+        out.append(value.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::ignore));
+    }
+}
+
+}  // namespace
+
+std::string dump_ascii(const nlohmann::ordered_json& value) {
+    std::string out;
+    write_value(out, value);
+    return out;
+}
+
+void append_ascii_json(std::string& out, const nlohmann::ordered_json& value) { write_value(out, value); }
+
+void append_ascii_json_string(std::string& out, std::string_view text) { write_string(out, text); }
 
 }  // namespace korval

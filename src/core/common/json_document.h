@@ -20,4 +20,13 @@ nlohmann::ordered_json parse_ordered_json(std::string_view text);
 nlohmann::ordered_json& append_new_key(nlohmann::ordered_json& object, std::string key,
                                        nlohmann::ordered_json value);
 
+// The compact text of a value with every non-ASCII character as a \u escape (surrogate pairs above
+// U+FFFF) and invalid UTF-8 left out: the same text as dump(-1, ' ', true, ignore), written without
+// a formatted print per escaped character, which dominated saving graphs of Cyrillic names.
+std::string dump_ascii(const nlohmann::ordered_json& value);
+// The same text appended to `out`, for writers that stream a large document piece by piece.
+void append_ascii_json(std::string& out, const nlohmann::ordered_json& value);
+// A JSON string literal of UTF-8 text, escaped the same way.
+void append_ascii_json_string(std::string& out, std::string_view text);
+
 }  // namespace korval

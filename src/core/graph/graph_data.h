@@ -270,9 +270,11 @@ public:
     // after their group), "edges" ([{"edge": [first, second], "data"}]) and "visualized". The host
     // first refreshes the stored positions of the visible nodes.
     nlohmann::ordered_json to_dict();
+    // The same document as compact JSON text with \u escapes, written without building it first.
+    std::string graph_text();
     // Replaces the graph by the document's content; a document of the wrong shape changes nothing and
     // sets the status "Данные имеет некорректную структуру". True when loaded.
-    virtual bool load_graph(const nlohmann::ordered_json& document);
+    virtual bool load_graph(nlohmann::ordered_json document);
     // Loads what the storage holds under the key; a storage failure is logged and changes nothing.
     // True when loaded.
     virtual bool open_existing_graph(const QString& key);

@@ -112,6 +112,85 @@ ordered_json GraphData::to_dict() {
     return document;
 }
 
+std::string GraphData::graph_text() {
+    // The text of dump_ascii(to_dict()), written straight from the model: copying every node's
+    // attributes into one document first cost more than writing them.
+    const QStringList visible = get_visualized_nodes();
+    for (const QString& name : visible) update_node_position(name);
+
+    std::string out;
+    out.reserve(m_graph.node_count() * 256 + m_graph.edge_count() * 128);
+    out.append("{");
+    append_ascii_json_string(out, file::NODES);
+    out.append(":{");
+    QSet<QString> written;
+    written.reserve(static_cast<int>(m_graph.node_count()));
+    bool first = true;
+    const auto write = [&](const QString& name, const ModifiedNode& node) {
+        written.insert(name);
+        if (!first) out.push_back(',');
+        first = false;
+        append_ascii_json_string(out, utf8(name));
+        out.push_back(':');
+        if (node.is_group()) {  // its members go into its data; groups are few
+            append_ascii_json(out, node_entry(node));
+            return;
+        }
+        out.append("{");
+        append_ascii_json_string(out, file::CONTENT);
+        out.append(":{");
+        append_ascii_json_string(out, file::META);
+        out.push_back(':');
+        append_ascii_json(out, node.meta());
+        out.push_back(',');
+        append_ascii_json_string(out, file::DATA);
+        out.push_back(':');
+        append_ascii_json(out, node.data());
+        out.append("},");
+        append_ascii_json_string(out, file::POSITION);
+        out.push_back(':');
+        append_ascii_json(out, ordered_json::array({node.position().x, node.position().y}));
+        out.push_back('}');
+    };
+    for (const auto& [name, entry] : m_graph.nodes()) {
+        if (written.contains(name)) continue;
+        write(name, entry.value);
+        if (!entry.value.is_group()) continue;
+        for (const auto& [member, neighbors] : entry.value.members()) {
+            if (written.contains(member)) continue;
+            if (const ModifiedNode* node = get_node(member)) write(member, *node);
+        }
+    }
+    out.append("},");
+    append_ascii_json_string(out, file::EDGES);
+    out.append(":[");
+    first = true;
+    m_graph.for_each_edge([&](const QString& a, const QString& b, const EdgeGraphFactory& edge) {
+        if (!first) out.push_back(',');
+        first = false;
+        out.push_back('{');
+        append_ascii_json_string(out, file::EDGE);
+        out.append(":[");
+        append_ascii_json_string(out, utf8(a));
+        out.push_back(',');
+        append_ascii_json_string(out, utf8(b));
+        out.append("],");
+        append_ascii_json_string(out, file::DATA);
+        out.push_back(':');
+        append_ascii_json(out, edge.data);
+        out.push_back('}');
+    });
+    out.append("],");
+    append_ascii_json_string(out, file::VISUALIZED);
+    out.append(":[");
+    for (int i = 0; i < visible.size(); ++i) {
+        if (i) out.push_back(',');
+        append_ascii_json_string(out, utf8(visible[i]));
+    }
+    out.append("]}");
+    return out;
+}
+
 QString GraphData::previous_autosave_key(const QString& key) {
     if (key.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) return key.chopped(5) + QStringLiteral(".previous.json");
     return key + QStringLiteral(".previous");
@@ -125,7 +204,7 @@ void GraphData::save_graph(const QString& key) {
         const auto autosave = autosave_key();
         if (autosave && key == *autosave && store->contains(utf8(key)))
             store->move(utf8(key), utf8(previous_autosave_key(key)));
-        store->save(to_dict(), utf8(key));
+        store->save_text(graph_text(), utf8(key));
     } catch (const std::exception& error) {
         log().error(percent_format("Could not save the graph to %s: %s", {utf8(key), error.what()}));
     }
@@ -138,7 +217,7 @@ void GraphData::clear_graph() {
     m_hidden_by_parameters.clear();
 }
 
-bool GraphData::load_graph(const ordered_json& document) {
+bool GraphData::load_graph(ordered_json document) {
     if (const std::string error = shape_error(document); !error.empty()) {
         log().warning("Graph document not loaded: " + error);
         set_status(QString::fromUtf8(messages::BAD_STRUCTURE));
@@ -149,28 +228,29 @@ bool GraphData::load_graph(const ordered_json& document) {
     QSet<QString> visualized;
     for (const ordered_json& name : document[file::VISUALIZED]) visualized.insert(json_text(name));
 
-    for (const auto& item : document[file::NODES].items()) {
-        const ordered_json& entry = item.value();
-        const ordered_json& content = entry[file::CONTENT];
+    // The document is ours: attributes are moved into the nodes, not copied.
+    for (auto& item : document[file::NODES].items()) {
+        ordered_json& entry = item.value();
+        ordered_json& content = entry[file::CONTENT];
         const QString name = qtext(item.key());
         NodeInit init;
         if (const ordered_json* position = json_find(entry, file::POSITION))
             init.position = Position{(*position)[0].get<double>(), (*position)[1].get<double>()};
         else
             init.position = Position{};
-        const ordered_json* meta = json_find(content, file::META);
-        init.meta = meta && meta->is_object() ? *meta : ordered_json::object();
-        const ordered_json* data = json_find(content, file::DATA);
-        init.data = data && data->is_object() ? *data : ordered_json::object();
+        ordered_json* meta = json_find(content, file::META);
+        init.meta = meta && meta->is_object() ? std::move(*meta) : ordered_json::object();
+        ordered_json* data = json_find(content, file::DATA);
+        init.data = data && data->is_object() ? std::move(*data) : ordered_json::object();
         init.visualize = visualized.contains(name);
         init.autofill = false;
         add_node(name, std::move(init));
     }
-    for (const ordered_json& edge : document[file::EDGES]) {
+    for (ordered_json& edge : document[file::EDGES]) {
         const ordered_json& ends = edge[file::EDGE];
-        const ordered_json* data = json_find(edge, file::DATA);
+        ordered_json* data = json_find(edge, file::DATA);
         add_edge(json_text(ends[0]), json_text(ends[1]), std::nullopt,
-                 data && data->is_object() ? *data : ordered_json(nullptr));
+                 data && data->is_object() ? std::move(*data) : ordered_json(nullptr));
     }
 
     if (m_settings.flag(graph_settings::AUTO_VISUAL_GROUPING)) group_visual({}, true);
@@ -193,7 +273,7 @@ bool GraphData::open_existing_graph(const QString& key) {
         set_status(QString::fromUtf8(messages::NO_PREVIOUS_SAVE));
         return false;
     }
-    return load_graph(document);
+    return load_graph(std::move(document));
 }
 
 void GraphData::open_autosave_graph() {

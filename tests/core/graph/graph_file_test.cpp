@@ -1,6 +1,8 @@
 // Graph files: the document's layout on disk, loading back, shape checks, undo and atomic writes.
 
 #include "graph_file_host.h"
+
+#include "common/json_document.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -56,6 +58,8 @@ TEST_F(GraphFileTest, SaveAndLoadKeepOrderVisibilityPositionsLinksAndMembers) {
     graph.save_graph(path);
 
     const ordered_json document = graph.file_storage.load(path.toStdString());
+    // The file is written straight from the model; it is the text of the document to_dict builds.
+    EXPECT_EQ(read_file(path).toStdString(), dump_ascii(graph.to_dict()));
     QStringList written;
     for (const auto& item : document["nodes"].items()) written.push_back(QString::fromStdString(item.key()));
     EXPECT_EQ(written, (QStringList{"ИНН ЮЛ (2)", "7701", "7702", "Договор.docx"})) << "members right after their group";
