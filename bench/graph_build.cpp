@@ -1,5 +1,6 @@
 // Building a graph of 50,000 nodes and 100,000 links with attributes, and renaming nodes in it.
 
+#include "graph_bench.h"
 #include "app_shell/settings_constants.h"
 #include "graph/daemon_graph.h"
 
@@ -19,29 +20,9 @@ constexpr int NODES = 50'000;
 constexpr int EDGES = 100'000;
 constexpr int DOCUMENTS = 500;
 
-// A fixed pseudo-random sequence, so every run builds the same graph.
-struct Sequence {
-    std::uint64_t state = 88172645463325252ull;
-    std::uint64_t next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-};
+using korval::bench::Sequence;
 
-// Default settings with every choice list standing for its first item, as after loading.
-struct Settings {
-    ordered_json values = korval::default_settings();
-    ordered_json fields = korval::default_fields();
-    ordered_json custom_types = ordered_json::object();
-    Settings() {
-        for (auto& item : values.items())
-            if (!korval::is_special_setting(item.key()) && item.value().is_array() && !item.value().empty())
-                item.value() = ordered_json(item.value().front());
-    }
-    GraphSettings view() { return GraphSettings(values, fields, custom_types); }
-};
+using Settings = korval::bench::BenchSettings;
 
 QString object_name(int i) { return QStringLiteral("ООО Объект %1").arg(i); }
 

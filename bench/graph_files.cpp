@@ -1,5 +1,6 @@
 // Saving a graph of 20,000 nodes and 40,000 links to a graph file and loading it back.
 
+#include "graph_bench.h"
 #include "app_shell/settings_constants.h"
 #include "app_shell/storage.h"
 #include "graph/daemon_graph.h"
@@ -23,27 +24,9 @@ constexpr int NODES = 20'000;
 constexpr int EDGES = 40'000;
 constexpr int DOCUMENTS = 200;
 
-struct Sequence {
-    std::uint64_t state = 88172645463325252ull;
-    std::uint64_t next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-};
+using korval::bench::Sequence;
 
-struct Settings {
-    ordered_json values = korval::default_settings();
-    ordered_json fields = korval::default_fields();
-    ordered_json custom_types = ordered_json::object();
-    Settings() {
-        for (auto& item : values.items())
-            if (!korval::is_special_setting(item.key()) && item.value().is_array() && !item.value().empty())
-                item.value() = ordered_json(item.value().front());
-    }
-    GraphSettings view() { return GraphSettings(values, fields, custom_types); }
-};
+using Settings = korval::bench::BenchSettings;
 
 // The headless graph with a file storage.
 class FileGraph : public DaemonGraph {

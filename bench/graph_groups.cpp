@@ -1,6 +1,7 @@
 // Grouping 5,000 visible object nodes found in 50 documents: by type and visible neighbours, and
 // visually (by the documents they come from).
 
+#include "graph_bench.h"
 #include "app_shell/settings_constants.h"
 #include "graph/graph_data.h"
 
@@ -24,27 +25,9 @@ constexpr int OBJECTS = 5'000;
 constexpr int DOCUMENTS = 50;
 const char* const TYPES[] = {"ИНН ЮЛ", "ФИО", "Номер телефона", "E-mail", "Адрес"};
 
-struct Sequence {
-    std::uint64_t state = 88172645463325252ull;
-    std::uint64_t next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-};
+using korval::bench::Sequence;
 
-struct Settings {
-    ordered_json values = korval::default_settings();
-    ordered_json fields = korval::default_fields();
-    ordered_json custom_types = ordered_json::object();
-    Settings() {
-        for (auto& item : values.items())
-            if (!korval::is_special_setting(item.key()) && item.value().is_array() && !item.value().empty())
-                item.value() = ordered_json(item.value().front());
-    }
-    GraphSettings view() { return GraphSettings(values, fields, custom_types); }
-};
+using Settings = korval::bench::BenchSettings;
 
 // A host that keeps which nodes are shown, as a canvas would.
 class CanvasGraph : public GraphData {

@@ -2,6 +2,7 @@
 // with many objects each, some objects shared, most on short links; plus the hierarchy's worst
 // shapes, a 10,000-node chain and a 10,000-node star.
 
+#include "graph_bench.h"
 #include "graph/layouts.h"
 
 #include <benchmark/benchmark.h>
@@ -14,16 +15,7 @@ using korval::LayoutGraph;
 using korval::LONG_LINK_WEIGHT;
 using korval::SHORT_LINK_WEIGHT;
 
-// A fixed pseudo-random sequence, so every run lays out the same graph.
-struct Sequence {
-    std::uint64_t state = 88172645463325252ull;
-    std::uint64_t next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-};
+using korval::bench::Sequence;
 
 // One document per 50 nodes; each object linked to one document, every tenth also to a second one
 // (long links), the rest on short links.

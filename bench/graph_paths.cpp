@@ -2,6 +2,7 @@
 // bare search (every path up to the ceiling of 10,000, and the first shortest one) and the whole
 // operation of the graph (search graph, search, showing the paths).
 
+#include "graph_bench.h"
 #include "app_shell/settings_constants.h"
 #include "graph/daemon_graph.h"
 #include "graph/graph_texts.h"
@@ -22,16 +23,7 @@ using nlohmann::ordered_json;
 constexpr int NODES = 5'000;
 constexpr int EDGES = 15'000;
 
-// A fixed pseudo-random sequence, so every run builds the same graph.
-struct Sequence {
-    std::uint64_t state = 88172645463325252ull;
-    std::uint64_t next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-};
+using korval::bench::Sequence;
 
 std::vector<std::pair<int, int>> random_links() {
     Sequence random;
@@ -95,17 +87,10 @@ public:
     static QString name(int i) { return QStringLiteral("Объект %1").arg(i); }
 };
 
-struct Settings {
-    ordered_json values = korval::default_settings();
-    ordered_json fields = korval::default_fields();
-    ordered_json custom_types = ordered_json::object();
+struct Settings : korval::bench::BenchSettings {
     Settings() {
-        for (auto& item : values.items())
-            if (!korval::is_special_setting(item.key()) && item.value().is_array() && !item.value().empty())
-                item.value() = ordered_json(item.value().front());
         values[korval::graph_settings::AUTO_EDGE_CONTEXT] = false;
     }
-    korval::GraphSettings view() { return korval::GraphSettings(values, fields, custom_types); }
 };
 
 void run_find_connections(benchmark::State& state, const char* kind) {

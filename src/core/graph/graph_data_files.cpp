@@ -20,6 +20,26 @@ namespace messages = graph_file_messages;
 
 namespace {
 
+// The nodes in the order of a graph file: graph order, each group's members right after it.
+template <typename Visit>
+void for_each_node_in_file_order(GraphData& graph, Visit&& visit) {
+    QSet<QString> written;
+    written.reserve(static_cast<int>(graph.graph().node_count()));
+    for (const auto& [name, entry] : graph.graph().nodes()) {
+        if (written.contains(name)) continue;
+        written.insert(name);
+        visit(name, entry.value);
+        if (!entry.value.is_group()) continue;
+        for (const auto& [member, neighbors] : entry.value.members()) {
+            if (written.contains(member)) continue;
+            if (const ModifiedNode* node = graph.get_node(member)) {
+                written.insert(member);
+                visit(member, *node);
+            }
+        }
+    }
+}
+
 ordered_json node_entry(const ModifiedNode& node) {
     ordered_json data = node.data();
     if (node.is_group()) data[keys::INNER_NODES_FIELD] = node.inners();
@@ -77,21 +97,9 @@ ordered_json GraphData::to_dict() {
     for (const QString& name : visible) update_node_position(name);
 
     ordered_json nodes = ordered_json::object();
-    QSet<QString> written;
-    written.reserve(static_cast<int>(m_graph.node_count()));
-    const auto write = [&](const QString& name, const ModifiedNode& node) {
-        written.insert(name);
+    for_each_node_in_file_order(*this, [&](const QString& name, const ModifiedNode& node) {
         append_new_key(nodes, utf8(name), node_entry(node));
-    };
-    for (const auto& [name, entry] : m_graph.nodes()) {
-        if (written.contains(name)) continue;
-        write(name, entry.value);
-        if (!entry.value.is_group()) continue;
-        for (const auto& [member, neighbors] : entry.value.members()) {
-            if (written.contains(member)) continue;
-            if (const ModifiedNode* node = get_node(member)) write(member, *node);
-        }
-    }
+    });
 
     ordered_json edges = ordered_json::array();
     edges.get_ref<ordered_json::array_t&>().reserve(m_graph.edge_count());
@@ -123,11 +131,8 @@ std::string GraphData::graph_text() {
     out.append("{");
     append_ascii_json_string(out, file::NODES);
     out.append(":{");
-    QSet<QString> written;
-    written.reserve(static_cast<int>(m_graph.node_count()));
     bool first = true;
-    const auto write = [&](const QString& name, const ModifiedNode& node) {
-        written.insert(name);
+    for_each_node_in_file_order(*this, [&](const QString& name, const ModifiedNode& node) {
         if (!first) out.push_back(',');
         first = false;
         append_ascii_json_string(out, utf8(name));
@@ -151,16 +156,7 @@ std::string GraphData::graph_text() {
         out.push_back(':');
         append_ascii_json(out, ordered_json::array({node.position().x, node.position().y}));
         out.push_back('}');
-    };
-    for (const auto& [name, entry] : m_graph.nodes()) {
-        if (written.contains(name)) continue;
-        write(name, entry.value);
-        if (!entry.value.is_group()) continue;
-        for (const auto& [member, neighbors] : entry.value.members()) {
-            if (written.contains(member)) continue;
-            if (const ModifiedNode* node = get_node(member)) write(member, *node);
-        }
-    }
+    });
     out.append("},");
     append_ascii_json_string(out, file::EDGES);
     out.append(":[");
