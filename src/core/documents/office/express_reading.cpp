@@ -1,6 +1,7 @@
 #include "documents/office/express_reading.h"
 
 #include "app_shell/logger.h"
+#include "documents/csv_dialect.h"
 #include "documents/document_error.h"
 #include "documents/encodings.h"
 #include "documents/office/workbook.h"
@@ -141,56 +142,7 @@ ExpressReading document_express_reading(const QString& path, const ExpressTypes&
 }
 
 std::vector<QStringList> parse_semicolon_csv(const QString& text) {
-    std::vector<QStringList> records;
-    QStringList record;
-    QString field;
-    bool in_record = false;       // something of this line has been read
-    bool at_field_start = true;   // a quote opens quoting only here
-    bool quoted = false;          // inside a quoted section
-    const qsizetype size = text.size();
-    const auto end_field = [&] {
-        record << field;
-        field.clear();
-    };
-    const auto end_record = [&] {
-        if (in_record) end_field();
-        records.push_back(std::move(record));
-        record = QStringList();
-        in_record = false;
-    };
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c != QLatin1Char('"')) {
-                field += c;
-            } else if (i + 1 < size && text.at(i + 1) == QLatin1Char('"')) {
-                field += c;
-                ++i;
-            } else {
-                quoted = false;
-            }
-            continue;
-        }
-        if (c == QLatin1Char(';')) {
-            end_field();
-            in_record = true;
-            at_field_start = true;
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n')) ++i;
-            end_record();
-            at_field_start = true;
-        } else if (c == QLatin1Char('"') && at_field_start) {
-            quoted = true;
-            in_record = true;
-            at_field_start = false;
-        } else {
-            field += c;
-            in_record = true;
-            at_field_start = false;
-        }
-    }
-    if (in_record || quoted) end_record();
-    return records;
+    return parse_csv(text, CsvDialect{QLatin1Char(';'), QLatin1Char('"')});
 }
 
 }  // namespace korval
