@@ -2,13 +2,9 @@
 // A results window over documents written into a scratch folder, with default settings, no name
 // analyser and a prompter that records what the window says and answers its save dialogs.
 
-#include "app_shell/logger.h"
-#include "app_shell/start_paths.h"
-#include "app_shell/user_settings.h"
-#include "extraction/name_resources.h"
 #include "results/results_window.h"
 
-#include "support/test_support.h"
+#include "support/search_environment.h"
 
 #include <QUrl>
 
@@ -43,20 +39,8 @@ public:
     }
 };
 
-class ResultsFixture {
+class ResultsFixture : public SearchEnvironment {
 public:
-    ResultsFixture() : settings(dir.path()) {
-        qputenv(ENV_INSTALLATION_PATH, dir.file("installation.json").toUtf8());
-        qputenv(ENV_SETTINGS_PATH, dir.file("usettings.json").toUtf8());
-        set_name_resources({});
-        log().set_level(LogLevel::Warning);
-        settings.reset_config();
-        settings.set_settings_path(dir.file("usettings.json"));
-    }
-    ~ResultsFixture() { log().set_level(LogLevel::Info); }
-
-    void document(const QString& name, const QByteArray& text) { write_file(dir.file("docs/" + name), text); }
-    QString docs() const { return dir.file("docs"); }
     void set(const char* name, const nlohmann::ordered_json& value) { settings.settings()[name] = value; }
 
     ResultsInputs inputs() {
@@ -74,8 +58,6 @@ public:
     }
     std::unique_ptr<Ui_MainWindow> window() { return window(inputs()); }
 
-    ScratchDir dir;
-    UserSettings settings;
     RecordingPrompter prompter;
     std::vector<QUrl> opened;
 };
