@@ -8,6 +8,7 @@
 //
 // Everything here runs on the interface thread; background work goes through work_with_threads.
 
+#include "common/ordered_map.h"
 #include "extraction/text_extraction.h"
 #include "graph/edge_record.h"
 #include "graph/graph_settings.h"
@@ -29,6 +30,8 @@
 namespace korval {
 
 class AbstractStorage;
+class ContextsTable;
+struct MatchesGraph;
 
 using ModifiedGraph = OrderedGraph<ModifiedNode, EdgeGraphFactory>;
 
@@ -297,6 +300,20 @@ public:
                                    const QStringList& fields = {}, std::optional<int> limit = {});
     // The link's attributes (two plain nodes) or its member links, as HTML of at most 30 lines.
     QString get_formated_edge_data(const QString& first, const QString& second);
+
+    // ---- Documents on the graph ----
+    // Documents and folders (a folder stands for its accepted documents), all at one position; their
+    // objects follow when the background reading completes.
+    virtual void add_documents(const QStringList& paths, std::optional<Position> position = {});
+    // Pictures as documents showing themselves; their text is recognised in the background.
+    virtual void add_images(const QStringList& paths);
+    // Text (pasted or dropped) saved as a temporary text document and added as one.
+    virtual void add_temp_document(const QString& text);
+    // A folder node linked to a node per file of the folder.
+    virtual void add_files(const QString& folder, std::optional<Position> position = {});
+    // Lays out the documents and objects of the results window's graph (the window's start graph).
+    void add_documents_start(const MatchesGraph& start, const OrderedMap<QString, QString>& files_paths,
+                             const ContextsTable* contexts);
 
     // ---- Host contract: display operations and host state ----
 
