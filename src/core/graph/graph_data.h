@@ -311,6 +311,8 @@ public:
     virtual void add_temp_document(const QString& text);
     // A folder node linked to a node per file of the folder.
     virtual void add_files(const QString& folder, std::optional<Position> position = {});
+    // "Высокая" 1.0, "Средняя" 0.5, anything else 0.1, for the selected nodes (and a group's members).
+    void change_relevance(const QString& kind);
     // Lays out the documents and objects of the results window's graph (the window's start graph).
     void add_documents_start(const MatchesGraph& start, const OrderedMap<QString, QString>& files_paths,
                              const ContextsTable* contexts);
