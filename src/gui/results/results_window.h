@@ -48,6 +48,8 @@ public:
     void open_selected_documents();
     void save_tables();
     void add_objects_to_general_list();
+    // Writes the contexts of the current tab's values into the selected ".xlsx" documents.
+    void add_data_to_doc();
     void start_new_session();
 
     const DocumentsMatchesParser& parser() const { return *m_parser; }
@@ -80,6 +82,10 @@ private:
     void extract_documents_contexts(const QStringList& types);
     QStringList document_columns(const QString& type) const;
     QString report_context(const QString& type, const QString& value) const;
+    // The first run document whose path ends with the name; empty when none.
+    QString document_path(const QString& name) const;
+    // Runs the work on a worker thread while the window keeps painting; the error text, or empty.
+    QString run_beside_interface(const std::function<void()>& work);
     void paint_highlights(const QString& type, QTableWithCopy* widget);
     Prompter& prompter() const;
 

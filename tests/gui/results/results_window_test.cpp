@@ -1,5 +1,6 @@
 #include "results_fixture.h"
 
+#include "search/result_workbook.h"
 #include "search/results_texts.h"
 #include "tables/qtable_with_copy.h"
 
@@ -264,6 +265,40 @@ TEST(ResultsWindow, SavesReportThroughTheDialog) {
     EXPECT_FALSE(QFile::exists(f.dir.file("report.csv")));
     ASSERT_FALSE(f.prompter.messages.empty());
     EXPECT_EQ(f.prompter.messages.back().kind, MessageKind::Critical);
+}
+
+TEST(ResultsWindow, WritesContextsIntoTheSelectedWorkbook) {
+    ResultsFixture f;
+    f.document("a.txt", "письмо office@romashka.ru пришло\n");
+    RunData data;
+    data["реестр"]["E-mail"] = QStringList{"office@romashka.ru"};
+    save_data_to_file(data, f.dir.file("docs/book.xlsx"));
+    auto window = f.window();
+    QTableWithCopy* table = window->interface_table("E-mail");
+    ASSERT_NE(table, nullptr);
+    window->tabs()->setCurrentWidget(table);
+    QPushButton* write = window->button(texts::WRITE_TO_DOCUMENT);
+    ASSERT_TRUE(write->isEnabled());
+
+    // No workbook column selected: the user is told what to select, nothing is written.
+    table->clearSelection();
+    table->selectionModel()->select(table->model()->index(0, 0), QItemSelectionModel::Select);
+    write->click();
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(f.prompter.messages.back().text, texts::WRITE_NOTHING_SELECTED);
+    EXPECT_EQ(sheet_rows(f.dir.file("docs/book.xlsx"))[1], "E-mail|office@romashka.ru|реестр");
+
+    // Contexts extracted, then hidden again: the workbook still gets the contexts, not the "+" marks.
+    QPushButton* contexts = window->button(texts::ALL_TYPES_CONTEXTS);
+    contexts->click();
+    contexts->click();
+    ASSERT_EQ(table->item(0, column_of(table, "a.txt"))->text(), "+");
+    table->selectionModel()->select(table->model()->index(0, column_of(table, "book.xlsx")), QItemSelectionModel::Select);
+    write->click();
+    EXPECT_EQ(f.prompter.messages.back().kind, MessageKind::Information) << f.prompter.messages.back().text.toStdString();
+    EXPECT_EQ(sheet_rows(f.dir.file("docs/book.xlsx")),
+              (QStringList{"Тип|Значение|Документ|",
+                           "E-mail|office@romashka.ru|реестр|------>(a.txt): письмо office@romashka.ru пришло\n"}));
 }
 
 TEST(ResultsWindow, AddsValuesToGeneralListAndReportsUnwritable) {
