@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QStringList>
 
@@ -117,6 +118,8 @@ int start_program(int argc, char** argv) {
     }
     KorvalApplication application(argc, argv);
     quit_on_terminate_signals(application);
+    // Every window without an icon of its own takes the program's picture.
+    application.setWindowIcon(QIcon(paths.program_folder + "/pictures/icon.png"));
     set_current_prompter(std::make_shared<WidgetPrompter>());
     application.install_fatal_error_handler(std::make_shared<FatalErrorHandler>([&settings] {
         const auto& value = settings.settings()["Начало запроса в веб-приложение"];
