@@ -150,6 +150,8 @@ TEST(XlsxPatcher, CellsLandInPlaceInAnyRowLayout) {
         {"used range and row extent grow", "<dimension ref=\"A1:B1\"/>",
          "<row r=\"1\" spans=\"1:2\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>", 0, 4, "x",
          {"1|2|||x"}, "<dimension ref=\"A1:E1\"/>"},
+        {"comments stay", {}, "<!--keep--><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", 0, 1, "x", {"1|x"},
+         "<!--keep--><row r=\"1\">"},
         {"texts XML cannot carry are cleaned, escapes kept literal", {}, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>",
          0, 1, QString("  с пробелами\r\nи _x000D_ знак\x01 <&>\"конец\""),
          {"1|  с пробелами\nи _x000D_ знак <&>\"конец\""}, "_x005F_x000D_"},

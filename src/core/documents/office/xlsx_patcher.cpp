@@ -137,10 +137,12 @@ XlsxPatcher::LoadedSheet& XlsxPatcher::sheet(int index) {
     auto fresh = std::make_unique<LoadedSheet>();
     fresh->part = m_parts[index];
     const QByteArray xml = ZipArchive(m_path).read(fresh->part, SHEET_EDIT_LIMIT);
-    // Whitespace-only texts are data in a cell (" "), so every text node is kept as it was.
+    // Whitespace-only texts are data in a cell (" "), so every text node is kept as it was; comments
+    // and processing instructions are kept too, so the sheet changes only where a cell is written.
     const auto parsed = fresh->document.load_buffer(xml.constData(), static_cast<size_t>(xml.size()),
                                                     pugi::parse_default | pugi::parse_declaration |
-                                                        pugi::parse_ws_pcdata | pugi::parse_doctype,
+                                                        pugi::parse_ws_pcdata | pugi::parse_doctype |
+                                                        pugi::parse_comments | pugi::parse_pi,
                                                     pugi::encoding_utf8);
     if (!parsed) throw DocumentError("damaged sheet " + fresh->part.toStdString() + ": " + parsed.description());
     pugi::xml_node root = fresh->document.document_element();
