@@ -375,7 +375,9 @@ void XlsxPatcher::save() {
 bool workbook_is_open_elsewhere(const QString& path) {
     const QFileInfo info(path);
     const QDir folder = info.absoluteDir();
+    // Excel shortens a longer name by its first two characters.
     return folder.exists(QStringLiteral("~$") + info.fileName()) ||
+           folder.exists(QStringLiteral("~$") + info.fileName().mid(2)) ||
            folder.exists(QStringLiteral(".~lock.") + info.fileName() + QLatin1Char('#'));
 }
 
