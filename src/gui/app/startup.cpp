@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include "app/korval_application.h"
-#include "app/start_window.h"
 #include "app/waiting_box.h"
 #include "app/widget_prompter.h"
 #include "app_shell/fatal_error.h"
@@ -10,6 +9,7 @@
 #include "app_shell/settings_file.h"
 #include "app_shell/settings_migration.h"
 #include "app_shell/user_settings.h"
+#include "dialogue/ui_dialogue_window.h"
 #include "documents/document_text.h"
 #include "documents/text_options_from_settings.h"
 #include "extraction/name_resources_loader.h"
@@ -165,8 +165,11 @@ int start_program(int argc, char** argv) {
         return 0;
     }
 
-    StartWindow window(paths, request);
-    window.show();
+    // The entry windows, the first empty graph window, then what the command line asked for.
+    Ui_dialogue_window dialogue(settings);
+    dialogue.setupUi();
+    dialogue.setup_simple();
+    dialogue.dispatch_start(request);
     return run_application(application);
 }
 

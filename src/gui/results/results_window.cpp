@@ -2,6 +2,8 @@
 
 #include "app/waiting_box.h"
 #include "app_shell/logger.h"
+#include "graph_window/graph_visualization.h"
+#include "search/matches_graph.h"
 #include "search/context_comparison.h"
 #include "search/general_list.h"
 #include "search/result_workbook.h"
@@ -20,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -96,6 +99,30 @@ Ui_MainWindow::Ui_MainWindow(ResultsInputs inputs, Prompter* prompter, QWidget* 
 
 Ui_MainWindow::~Ui_MainWindow() = default;
 
+GraphVisualization* Ui_MainWindow::draw_matches_graph() {
+    statusBar()->showMessage("Построение графа пересечений объектов...");
+    QCoreApplication::processEvents();
+    const SearchSettings& live = m_inputs.settings;
+    GraphWindowInputs inputs = m_inputs.make_graph_window
+                                   ? m_inputs.make_graph_window()
+                                   : GraphWindowInputs(GraphSettings(live.settings, live.fields, live.custom_types), live);
+    inputs.start_graph = build_matches_graph(tables());
+    inputs.files_paths = matches_graph_paths(inputs.start_graph, m_parser->names_with_paths());
+    inputs.contexts_table = m_contexts_table;
+    if (!m_inputs.windows_icon.isNull()) inputs.windows_icon = m_inputs.windows_icon;
+    auto made = std::make_unique<GraphVisualization>(std::move(inputs));
+    GraphVisualization* window = nullptr;
+    if (m_inputs.keep_graph_window) {
+        window = m_inputs.keep_graph_window(std::move(made));
+    } else {
+        m_graph_windows.push_back(std::move(made));
+        window = m_graph_windows.back().get();
+    }
+    window->open_visualization_window();
+    statusBar()->clearMessage();
+    return window;
+}
+
 Prompter& Ui_MainWindow::prompter() const {
     if (m_prompter) return *m_prompter;
     Prompter* current = current_prompter();
@@ -160,8 +187,7 @@ void Ui_MainWindow::setupUi() {
     write->setEnabled(false);
     write->setToolTip("Запись контекстов в документ Excel пока недоступна");
     QPushButton* graph = add_button(texts::GRAPH, nullptr);
-    graph->setEnabled(false);
-    graph->setToolTip("Схема пересечений станет доступна вместе с окном графа");
+    connect(graph, &QPushButton::clicked, this, [this] { draw_matches_graph(); });
     layout->addLayout(row);
 
     if (tables().empty()) {
