@@ -11,7 +11,7 @@ QString shortened_path(const QString& path) {
     const QRegularExpressionMatch first = head.match(path);
     const QRegularExpressionMatch last = tail.match(path);
     // Empty components ("a//b/c/d", a trailing "/") leave nothing sensible to cut: show it whole.
-    if (!first.hasMatch() || !last.hasMatch() || first.capturedEnd() > last.capturedStart()) return path;
+    if (!first.hasMatch() || !last.hasMatch()) return path;
     return first.captured() + QStringLiteral("...") + last.captured();
 }
 

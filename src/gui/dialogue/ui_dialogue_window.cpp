@@ -121,6 +121,9 @@ void Ui_dialogue_window::setupUi() {
     auto* grid = new QGridLayout(m_extended.get());
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
+    // The controls sit in the middle of the window, not at its top.
+    grid->setRowStretch(0, 1);
+    grid->setRowStretch(6, 1);
     QFont button_font = m_extended->font();
     button_font.setPointSize(10);
     const auto make_button = [&](const QString& text, int row, void (Ui_dialogue_window::*slot)()) {
@@ -132,19 +135,19 @@ void Ui_dialogue_window::setupUi() {
         grid->addWidget(button, row, 1);
         return button;
     };
-    m_documents_button = make_button(texts::DOCUMENTS_BUTTON, 0, &Ui_dialogue_window::get_documents_directory_path);
-    m_target_button = make_button(texts::TARGET_BUTTON, 1, &Ui_dialogue_window::get_target_document_path);
+    m_documents_button = make_button(texts::DOCUMENTS_BUTTON, 1, &Ui_dialogue_window::get_documents_directory_path);
+    m_target_button = make_button(texts::TARGET_BUTTON, 2, &Ui_dialogue_window::get_target_document_path);
     m_lists_check_box = new QCheckBox(texts::LISTS_CHECK_BOX, m_extended.get());
     m_lists_check_box->setFont(button_font);
     m_lists_check_box->setMinimumHeight(30);
-    grid->addWidget(m_lists_check_box, 2, 1);
+    grid->addWidget(m_lists_check_box, 3, 1);
     m_start_button = new QPushButton(texts::START_BUTTON, m_extended.get());
     m_start_button->setFont(button_font);
     m_start_button->setMinimumHeight(30);
     m_start_button->setCursor(Qt::PointingHandCursor);
     connect(m_start_button, &QPushButton::clicked, this, [this] { start_searching(); });
-    grid->addWidget(m_start_button, 3, 1);
-    grid->addWidget(new QLabel(m_extended.get()), 4, 1);
+    grid->addWidget(m_start_button, 4, 1);
+    grid->addWidget(new QLabel(m_extended.get()), 5, 1);
 
     // The settings were loaded (choice lists collapsed, expressions of unknown types dropped) by
     // the settings file itself; here the dialogue takes its paths from them.
@@ -510,8 +513,10 @@ void Ui_dialogue_window::run_check_sequence(Ui_MainWindow* results) {
     if (flag(AUTO_CONTEXTS)) {
         QStringList types;
         for (const auto& [type, _] : results->tables()) types << type;
+        // Found before the call: the call renames the button.
+        QPushButton* button = results->button(results_texts::ALL_TYPES_CONTEXTS);
         results->process_documents_contexts(types);
-        if (QPushButton* button = results->button(results_texts::ALL_TYPES_CONTEXTS)) button->click();
+        if (button) button->click();
     }
     results->draw_matches_graph();
     // The checks of the graph (scripts run on the selected nodes) are not part of this build yet.

@@ -3,6 +3,7 @@
 #include "dialogue/ui_dialogue_window.h"
 
 #include "app_shell/settings_file.h"
+#include "dialogue/debug_window.h"
 #include "dialogue/dialogue_texts.h"
 #include "dialogue/entry_window.h"
 #include "graph_window/graph_visualization.h"
@@ -97,7 +98,7 @@ TEST_F(DialogueTest, MissingListsFolderWarnsAtEveryGraphWindow) {
     QDir(settings.default_special_dictionaries_path()).removeRecursively();
     auto d = dialogue();
     d->draw_empty_graph();
-    EXPECT_EQ(prompter.texts_of(MessageKind::Warning), QStringList(2, texts::LISTS_MISSING));
+    EXPECT_EQ(prompter.texts_of(MessageKind::Warning), (QStringList{texts::LISTS_MISSING, texts::LISTS_MISSING}));
     EXPECT_EQ(d->graph_windows().size(), 2u);
 }
 
@@ -262,7 +263,7 @@ TEST_F(DialogueTest, DebugWindowShowsLogRecords) {
     log().info("dialogue debug line");
     QApplication::processEvents();
     EXPECT_EQ(d->debug_window()->windowTitle(), "Отладка");
-    EXPECT_TRUE(d->debug_window()->findChild<QPlainTextEdit*>()->toPlainText().contains("dialogue debug line"));
+    EXPECT_TRUE(d->debug_window()->log_view()->toPlainText().contains("dialogue debug line"));
 }
 
 // Drops and the start dispatch end in a search or a graph window.
