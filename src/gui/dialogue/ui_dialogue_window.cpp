@@ -153,6 +153,9 @@ void Ui_dialogue_window::setupUi() {
     // the settings file itself; here the dialogue takes its paths from them.
     const QString lists = m_settings.special_dictionaries_path();
     m_special_dictionaries_path = lists.isEmpty() ? m_settings.default_special_dictionaries_path() : lists;
+    // The default folder belongs to the installation: made on first use rather than warned about.
+    if (*m_special_dictionaries_path == m_settings.default_special_dictionaries_path())
+        QDir().mkpath(*m_special_dictionaries_path);
     m_use_my_lists = m_special_dictionaries_path && QDir(*m_special_dictionaries_path).exists();
     const auto& documents = m_settings.documents_path();
     if (documents.is_string() && !documents.get<std::string>().empty())

@@ -95,11 +95,20 @@ TEST_F(DialogueTest, StartsWithOneEmptyGraphWindowSharingTheLiveSettings) {
 }
 
 TEST_F(DialogueTest, MissingListsFolderWarnsAtEveryGraphWindow) {
-    QDir(settings.default_special_dictionaries_path()).removeRecursively();
+    settings.special_dictionaries_path() = dir.file("gone");  // chosen once, since removed
     auto d = dialogue();
     d->draw_empty_graph();
     EXPECT_EQ(prompter.texts_of(MessageKind::Warning), (QStringList{texts::LISTS_MISSING, texts::LISTS_MISSING}));
     EXPECT_EQ(d->graph_windows().size(), 2u);
+    EXPECT_FALSE(d->use_my_lists());
+}
+
+TEST_F(DialogueTest, MissingDefaultListsFolderIsMade) {
+    QDir(settings.default_special_dictionaries_path()).removeRecursively();
+    auto d = dialogue();
+    EXPECT_TRUE(QDir(settings.default_special_dictionaries_path()).exists());
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(d->use_my_lists());
 }
 
 TEST_F(DialogueTest, EntryWindowsAndInitialStates) {
