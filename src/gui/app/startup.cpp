@@ -49,6 +49,9 @@ void hold_log_file(const QString& path) {
 // A termination request (session end, kill) ends the event loop normally, so the temporary folder is
 // still emptied. The handler only writes a byte; the loop does the rest.
 int g_signal_pipe[2] = {-1, -1};
+// A request that arrives while the start-up still works (a search run from the command line lets the
+// interface repaint, so the request is seen then) finds no event loop to end: remembered here.
+bool g_quit_requested = false;
 
 void on_terminate_signal(int) {
     const char byte = 1;
@@ -61,6 +64,7 @@ void quit_on_terminate_signals(QCoreApplication& application) {
     QObject::connect(notifier, &QSocketNotifier::activated, &application, [&application] {
         char byte;
         (void)!::read(g_signal_pipe[1], &byte, 1);
+        g_quit_requested = true;
         application.quit();
     });
     struct sigaction action = {};
@@ -71,6 +75,7 @@ void quit_on_terminate_signals(QCoreApplication& application) {
     sigaction(SIGINT, &action, nullptr);
 }
 #else
+bool g_quit_requested = false;
 void quit_on_terminate_signals(QCoreApplication&) {}
 #endif
 
@@ -170,6 +175,10 @@ int start_program(int argc, char** argv) {
     dialogue.setupUi();
     dialogue.setup_simple();
     dialogue.dispatch_start(request);
+    if (g_quit_requested) {
+        empty_folder(paths.temp);
+        return 0;
+    }
     return run_application(application);
 }
 
