@@ -27,6 +27,12 @@ public:
     virtual void hide_open_message_boxes() {}
     // The save-file dialog; `filter` as "Excel Workbook (*.xlsx)". Empty when cancelled.
     virtual std::optional<QString> ask_save_file(const QString& title, const QString& filter) { return std::nullopt; }
+
+    // ---- Main dialogue ----
+    // The folder chooser (a non-native dialog). Empty when cancelled.
+    virtual std::optional<QString> ask_existing_directory(const QString& title) { return std::nullopt; }
+    // The open-file dialog; `filter` as "Name (*.a *.b);;Other (*.c)". Empty when cancelled.
+    virtual std::optional<QString> ask_open_file(const QString& title, const QString& filter) { return std::nullopt; }
 };
 
 // The prompter of the running program (the window one in the desktop program).

@@ -72,4 +72,19 @@ void WidgetPrompter::hide_open_message_boxes() {
     }
 }
 
+// ---- Main dialogue ----
+
+std::optional<QString> WidgetPrompter::ask_existing_directory(const QString& title) {
+    const QString path = QFileDialog::getExistingDirectory(parent_window(), title, QString(),
+                                                           QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> WidgetPrompter::ask_open_file(const QString& title, const QString& filter) {
+    const QString path = QFileDialog::getOpenFileName(parent_window(), title, QString(), filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
 }  // namespace korval

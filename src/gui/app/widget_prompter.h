@@ -14,6 +14,10 @@ public:
     bool show_fatal_error(const QString& traceback) override;
     void hide_open_message_boxes() override;
     std::optional<QString> ask_save_file(const QString& title, const QString& filter) override;
+
+    // ---- Main dialogue ----
+    std::optional<QString> ask_existing_directory(const QString& title) override;
+    std::optional<QString> ask_open_file(const QString& title, const QString& filter) override;
 };
 
 }  // namespace korval

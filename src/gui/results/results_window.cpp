@@ -4,6 +4,8 @@
 #include "app_shell/logger.h"
 #include "documents/document_error.h"
 #include "documents/office/xlsx_patcher.h"
+#include "graph_window/graph_visualization.h"
+#include "search/matches_graph.h"
 #include "search/context_comparison.h"
 #include "search/general_list.h"
 #include "search/result_workbook.h"
@@ -23,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -99,6 +102,30 @@ Ui_MainWindow::Ui_MainWindow(ResultsInputs inputs, Prompter* prompter, QWidget* 
 
 Ui_MainWindow::~Ui_MainWindow() = default;
 
+GraphVisualization* Ui_MainWindow::draw_matches_graph() {
+    statusBar()->showMessage("Построение графа пересечений объектов...");
+    QCoreApplication::processEvents();
+    const SearchSettings& live = m_inputs.settings;
+    GraphWindowInputs inputs = m_inputs.make_graph_window
+                                   ? m_inputs.make_graph_window()
+                                   : GraphWindowInputs(GraphSettings(live.settings, live.fields, live.custom_types), live);
+    inputs.start_graph = build_matches_graph(tables());
+    inputs.files_paths = matches_graph_paths(inputs.start_graph, m_parser->names_with_paths());
+    inputs.contexts_table = m_contexts_table;
+    if (!m_inputs.windows_icon.isNull()) inputs.windows_icon = m_inputs.windows_icon;
+    auto made = std::make_unique<GraphVisualization>(std::move(inputs));
+    GraphVisualization* window = nullptr;
+    if (m_inputs.keep_graph_window) {
+        window = m_inputs.keep_graph_window(std::move(made));
+    } else {
+        m_graph_windows.push_back(std::move(made));
+        window = m_graph_windows.back().get();
+    }
+    window->open_visualization_window();
+    statusBar()->clearMessage();
+    return window;
+}
+
 Prompter& Ui_MainWindow::prompter() const {
     if (m_prompter) return *m_prompter;
     Prompter* current = current_prompter();
@@ -161,8 +188,7 @@ void Ui_MainWindow::setupUi() {
     add_button(texts::OPEN_DOCUMENT, &Ui_MainWindow::open_selected_documents);
     add_button(texts::WRITE_TO_DOCUMENT, &Ui_MainWindow::add_data_to_doc)->setToolTip(texts::WRITE_TO_DOCUMENT_TIP);
     QPushButton* graph = add_button(texts::GRAPH, nullptr);
-    graph->setEnabled(false);
-    graph->setToolTip("Схема пересечений станет доступна вместе с окном графа");
+    connect(graph, &QPushButton::clicked, this, [this] { draw_matches_graph(); });
     layout->addLayout(row);
 
     if (tables().empty()) {

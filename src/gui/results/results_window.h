@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -24,6 +25,7 @@ class QUrl;
 
 namespace korval {
 
+class GraphVisualization;
 class QTableWithCopy;
 
 class Ui_MainWindow : public QMainWindow {
@@ -51,6 +53,8 @@ public:
     // Writes the contexts of the current tab's values into the selected ".xlsx" documents.
     void add_data_to_doc();
     void start_new_session();
+    // The matches as a graph in a new graph window, which is returned.
+    GraphVisualization* draw_matches_graph();
 
     const DocumentsMatchesParser& parser() const { return *m_parser; }
     const Tables& tables() const { return m_parser->tables(); }
@@ -104,6 +108,7 @@ private:
     int m_number_of_processed_files = 0;
     int m_contexts_extractions = 0;
     bool m_session_ended = false;
+    std::vector<std::unique_ptr<GraphVisualization>> m_graph_windows;  // only when no one else keeps them
 
     QTabWidget* m_tabs = nullptr;
     QLabel* m_no_results = nullptr;
