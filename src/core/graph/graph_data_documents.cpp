@@ -198,6 +198,11 @@ void GraphData::add_images(const QStringList& paths) {
 }
 
 void GraphData::add_temp_document(const QString& text) {
+    // Without a reader the text would only leave a stray file behind.
+    if (!m_document_parser) {
+        set_status(QString::fromUtf8(messages::NO_PARSER), StatusCode::RED);
+        return;
+    }
     const QDir folder(documents_temp_folder());
     QDir().mkpath(folder.path());
     // Two pastes within one second get their own files: the earlier one is never overwritten.

@@ -161,8 +161,10 @@ TEST_F(DocumentsTest, WithoutParserNothingIsAddedAndTheStatusSaysSo) {
     env.document("a.txt", "ИНН 1234567894\n");
     graph.add_documents({env.docs()});
     graph.add_files(env.docs());
+    graph.add_temp_document("ИНН 1234567894");
     EXPECT_EQ(graph.graph().node_count(), 0u);
-    ASSERT_EQ(graph.statuses().size(), 2u);
+    EXPECT_FALSE(QDir(env.dir.file("temp")).exists());
+    ASSERT_EQ(graph.statuses().size(), 3u);
     EXPECT_EQ(graph.statuses()[0].text, document_messages::NO_PARSER);
     EXPECT_EQ(graph.statuses()[0].code, StatusCode::RED);
 }
