@@ -91,6 +91,8 @@ public:
     std::optional<Position> get_view_center_position() override { return Position{}; }
     QStringList types_checkboxes() const override { return m_types_checkboxes; }
     std::optional<QString> autosave_key() const override { return m_autosave_key; }
+    // Documents on the graph: opening a file is recorded as "open {path}".
+    void open_with_system_program(const QString& path) override { record("open " + path); }
 
 private:
     void record(const QString& call) { m_calls.push_back(call); }

@@ -10,6 +10,7 @@
 
 #include "common/ordered_map.h"
 #include "extraction/text_extraction.h"
+#include "graph/edge_format_params.h"
 #include "graph/edge_record.h"
 #include "graph/graph_settings.h"
 #include "graph/graph_types.h"
@@ -31,6 +32,8 @@ namespace korval {
 
 class AbstractStorage;
 class ContextsTable;
+class DocumentsMatchesParser;
+struct DocumentParsingJob;
 struct MatchesGraph;
 
 using ModifiedGraph = OrderedGraph<ModifiedNode, EdgeGraphFactory>;
@@ -316,6 +319,52 @@ public:
     // Lays out the documents and objects of the results window's graph (the window's start graph).
     void add_documents_start(const MatchesGraph& start, const OrderedMap<QString, QString>& files_paths,
                              const ContextsTable* contexts);
+
+    // The reader of documents; without one the document operations say so in the status and add nothing.
+    // Tasks keep their own reference, so replacing it while one runs is safe.
+    void set_document_parser(std::shared_ptr<DocumentsMatchesParser> parser);
+    const std::shared_ptr<DocumentsMatchesParser>& document_parser() const { return m_document_parser; }
+    // Where pasted texts and picture copies go (empty: the start paths' temporary folder).
+    void set_documents_temp_folder(const QString& folder) { m_documents_temp_folder = folder; }
+    QString documents_temp_folder() const;
+    // The reading of the named document nodes prepared on the interface thread: copies of what the
+    // reading needs (paths, a settings snapshot, the types' records), never the graph itself.
+    // Null without a parser.
+    std::shared_ptr<DocumentParsingJob> prepare_document_parsing(const QStringList& names) const;
+    // Document node name → {"Parser": type → object records} (or the "ВНИМАНИЕ" record of a document
+    // that failed). Reads copies only; a task runs the prepared job (run_document_parsing).
+    nlohmann::ordered_json document_parsing(const QStringList& names) const;
+    // The accepted files of the folder as document records named by their paths.
+    nlohmann::ordered_json get_files(const QString& folder) const;
+    // Answers (source node → kind → answer type → rows) become nodes around their sources, linked to
+    // them and grouped by type; returns the members (new nodes and the groups made from them).
+    QStringList work_with_dbms_nodes(const nlohmann::ordered_json& answers, QStringList members_to_group = {},
+                                     bool subprocess = false, bool autofill = false);
+    // Width, colour, count and text of the line between two ends (groups stand for their members).
+    EdgeFormatParams format_edge_params(const QString& first, const QString& second,
+                                        const std::optional<QString>& text = {});
+    void open_document(const QString& name);
+    // The "LOCATION"s of the document nodes among the names (absent: the selection, or every node when
+    // nothing is selected), group members included, each once.
+    QStringList get_documents_from_nodes(const std::optional<QStringList>& names = {});
+    // The node's sources ("Источник…" attribute values) that exist as nodes.
+    QStringList sources(const QString& name) const;
+    QString get_sources_context(const QString& name);
+    // Objects found in the nodes' text (empty: the selection; groups by their members) become nodes
+    // linked from their source nodes and grouped by type. `types` absent: every built-in and
+    // user-defined type; with `nodes_attributes` they are attribute names. Returns the names involved.
+    QStringList get_nodes_objects(const QStringList& names, const std::optional<QStringList>& types = {},
+                                  bool nodes_attributes = false);
+    // Visible nodes below the conversion bound with more than one visible neighbour are hidden and
+    // their neighbours linked pairwise through them ("INNER_NODES").
+    void convert_irrelevant();
+
+private:
+    void start_document_parsing(const QStringList& names, const QString& status);
+    std::shared_ptr<DocumentsMatchesParser> m_document_parser;
+    QString m_documents_temp_folder;
+
+public:
 
     // ---- Host contract: display operations and host state ----
 

@@ -187,3 +187,60 @@ inline constexpr const char* AND_OTHERS = "и другие...";
 inline constexpr const char* LINK_JOINER = " ⟺ ";
 
 }  // namespace korval::graph_file_messages
+
+// ---- Documents on the graph and answers turned into nodes ----
+
+namespace korval::document_keys {
+
+inline constexpr const char* PARSER = "Parser";
+inline constexpr const char* PARSING = "Parsing";
+inline constexpr const char* ATTENTION_TYPE = "ВНИМАНИЕ";
+inline constexpr const char* EXTRACTED = "Извлеченные реквизиты";
+inline constexpr const char* READ_ERROR = "Ошибка при чтении";
+inline constexpr const char* READ_ERROR_TAG = "Ошибка при чтении: ";
+inline constexpr const char* PREFORMAT = "preformat";
+inline constexpr const char* EDGE_ROW_TYPE = "edge";
+inline constexpr const char* EDGE_SOURCE = "source";
+inline constexpr const char* EDGE_DESTINATION = "destination";
+inline constexpr const char* WITHOUT_EDGE = "WITHOUT_EDGE";
+inline constexpr double OBJECT_EDGE_RELEVANCE = 0.9;
+// Documents of the results window's graph stand in one row this far apart.
+inline constexpr double START_DOCUMENTS_STEP = 1400.0;
+// Pictures are spread around a point this far above the view's centre.
+inline constexpr double IMAGES_ABOVE_CENTER = 400.0;
+inline constexpr const char* TEMP_DOCUMENT_FORMAT = "dd.MM.yyyy - hh-mm-ss";
+
+}  // namespace korval::document_keys
+
+namespace korval::document_settings {
+
+inline constexpr const char* DOCUMENT_CONTEXTS = "Извлечение контекста из Drag-and-drop документов";
+inline constexpr const char* INITIAL_NODE_RELEVANCE = "Начальная значимость вершин";
+inline constexpr const char* HIGH_RELEVANCE_BOUND = "Граница высокорелевантной информации";
+inline constexpr const char* LOW_RELEVANCE_BOUND = "Граница низкорелевантной информации";
+
+}  // namespace korval::document_settings
+
+namespace korval::document_messages {
+
+inline constexpr const char* ADDING_DOCUMENTS = "Добавление документов на схему";
+inline constexpr const char* ADDING_IMAGE_NODES = "Добавление вершин-изображений на схему";
+inline constexpr const char* ADDING_IMAGES = "Добавление изображений на схему";
+inline constexpr const char* ADDING_FILES = "Добавление файлов на схему";
+inline constexpr const char* NO_PARSER = "Чтение документов недоступно: обработчик документов не подключен";
+inline constexpr const char* PROCESSING_ANSWERS = "Пожалуйста, подождите, идет обработка полученных данных";
+inline constexpr const char* ANSWERS_DONE = "Обработка полученных данных завершена. %1 вершин добавлено.";
+inline constexpr const char* NODES_ADDED = "%1 вершин добавлено";
+inline constexpr const char* FILE_NAME_ERROR = "Ошибка распознования имени файла: ";
+inline constexpr const char* PARSING_ERROR = "Ошибка при парсинге файла %1: %2";
+
+}  // namespace korval::document_messages
+
+namespace korval::document_texts {
+
+inline constexpr const char* CONVERT_BOUND = "Граничная значимость преобразуемых нерелевантных вершин";
+inline constexpr double CONVERTED_EDGE_RELEVANCE = 0.49;
+inline constexpr const char* EXTRACTING = "Извлечение реквизитов: ";
+inline constexpr const char* EXTRACTED_COUNT = "Извлечено %1 реквизитов";
+
+}  // namespace korval::document_texts
