@@ -3,11 +3,14 @@
 // so the windows show them and tests answer them.
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
 
 namespace korval {
+
+struct PathParameters;
 
 enum class MessageKind { Information, Warning, Critical };
 
@@ -27,6 +30,10 @@ public:
     virtual void hide_open_message_boxes() {}
     // The save-file dialog; `filter` as "Excel Workbook (*.xlsx)". Empty when cancelled.
     virtual std::optional<QString> ask_save_file(const QString& title, const QString& filter) { return std::nullopt; }
+
+    // ---- Canvas ----
+    // The path-search parameters over the object types of the graph; absent when cancelled.
+    virtual std::optional<PathParameters> ask_path_parameters(const QStringList& types);
 };
 
 // The prompter of the running program (the window one in the desktop program).

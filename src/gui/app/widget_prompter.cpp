@@ -1,5 +1,8 @@
 #include "app/widget_prompter.h"
 
+#include "canvas/path_parameters_dialog.h"
+#include "graph/graph_types.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -70,6 +73,14 @@ void WidgetPrompter::hide_open_message_boxes() {
             QApplication::processEvents();
         }
     }
+}
+
+// ---- Canvas ----
+
+std::optional<PathParameters> WidgetPrompter::ask_path_parameters(const QStringList& types) {
+    PathParametersDialog dialog(types, parent_window());
+    PathParameters answer = dialog.ask();
+    return answer;
 }
 
 }  // namespace korval

@@ -14,6 +14,9 @@ public:
     bool show_fatal_error(const QString& traceback) override;
     void hide_open_message_boxes() override;
     std::optional<QString> ask_save_file(const QString& title, const QString& filter) override;
+
+    // ---- Canvas ----
+    std::optional<PathParameters> ask_path_parameters(const QStringList& types) override;
 };
 
 }  // namespace korval
