@@ -60,7 +60,8 @@ EdgeFormatParams format_edge_params(const GraphData& graph, const QString& first
         own_text = parts.join(QLatin1String(keys::EDGE_TEXT_SEPARATOR));
     }
     params.count = count;
-    params.text = text.value_or(own_text);
+    // An empty text given for the line says nothing new: the links' own text is shown.
+    params.text = text && !text->isEmpty() ? *text : own_text;
 
     const double high = graph.settings().number(edge_style_settings::HIGH_BOUND, 0.7);
     const double low = graph.settings().number(edge_style_settings::LOW_BOUND, 0.4);

@@ -24,7 +24,7 @@ inline constexpr const char* HIGH_BOUND = "Граница высокорелев
 inline constexpr const char* LOW_BOUND = "Граница низкорелевантной информации";
 }  // namespace edge_style_settings
 
-// `text` absent: the link's own text (for a group end, the distinct parts of its member links' texts).
+// `text` absent or empty: the link's own text (for a group end, the distinct parts of its member links' texts).
 EdgeFormatParams format_edge_params(const GraphData& graph, const QString& first, const QString& second,
                                     const std::optional<QString>& text = {});
 
