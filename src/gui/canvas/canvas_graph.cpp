@@ -133,7 +133,8 @@ void CanvasGraph::show_hidden_node(const QString& name) {
 }
 
 ModifiedNode* CanvasGraph::add_node(const QString& name, NodeInit init) {
-    if (!init.position) init.position = get_view_center_position();
+    // A new node without a place appears in the middle of the view; an existing one keeps its place.
+    if (!init.position && !has_node(name)) init.position = get_view_center_position();
     const bool visualize = init.visualize;
     ModifiedNode* node = GraphData::add_node(name, std::move(init));
     if (!node || m_flowchart->contains(node->name())) return node;

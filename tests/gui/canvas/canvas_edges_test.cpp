@@ -97,12 +97,9 @@ TEST_F(CanvasTest, ADrawnLineCreatesTheModelLinkFromWhereTheDragStarted) {
     QWidget* viewport = view->viewport();
     const QPoint from = view->mapFromScene(QPointF(60, 60));
     const QPoint to = view->mapFromScene(QPointF(1100, 100));
-    QMouseEvent press(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
-    QApplication::sendEvent(viewport, &press);
-    QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
-    QApplication::sendEvent(viewport, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
-    QApplication::sendEvent(viewport, &release);
+    send_mouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    send_mouse(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    send_mouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
 
     ASSERT_TRUE(graph->graph().has_edge("X", "Y"));
     const ordered_json& data = graph->get_edge_data("X", "Y");

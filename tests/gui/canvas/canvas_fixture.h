@@ -13,7 +13,9 @@
 #include "graph/graph_types.h"
 #include "support/test_support.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QGraphicsView>
 #include <QImage>
 #include <QMainWindow>
@@ -40,13 +42,20 @@ struct CanvasSettings {
     }
 };
 
-// Draws a picture with fine detail (a one-pixel checkerboard in two colours), so that scaling
-// down and up again shows.
+// A mouse event on the view's viewport, with its true global position (the scene finds items by it).
+inline void send_mouse(QWidget* viewport, QEvent::Type type, const QPoint& at, Qt::MouseButton button,
+                       Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(at), QPointF(at), QPointF(viewport->mapToGlobal(at)), button, buttons, modifiers);
+    QApplication::sendEvent(viewport, &event);
+}
+
+// A picture with fine detail (a checkerboard of two-pixel squares), which shows whether it was
+// scaled from the source or from a smaller copy.
 inline void draw_picture(const QString& path, QColor colour = QColor(200, 30, 30), int size = 400) {
     QDir().mkpath(QFileInfo(path).path());
     QImage image(size, size, QImage::Format_ARGB32);
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) image.setPixelColor(x, y, (x + y) % 2 ? colour : QColor(20, 20, 220));
+        for (int x = 0; x < size; ++x) image.setPixelColor(x, y, (x / 2 + y / 2) % 2 ? colour : QColor(20, 20, 220));
     ASSERT_TRUE(image.save(path));
 }
 
@@ -57,7 +66,11 @@ protected:
     CanvasSettings store;
     std::unique_ptr<CanvasGraph> graph;
 
-    void SetUp() override { make_graph(); }
+    void SetUp() override {
+        // Shared words between test names must not raise link relevances.
+        store.settings[graph_settings::AUTO_EDGE_CONTEXT] = false;
+        make_graph();
+    }
 
     void make_graph() {
         graph.reset();
