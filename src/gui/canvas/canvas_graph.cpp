@@ -112,7 +112,6 @@ void CanvasGraph::show_node(const QString& name, std::optional<Position> positio
     font.setPointSize(label_font_size(BOX));
     item->label()->setFont(font);
     set_label(item, name);
-    item->setToolTip(node_tool_tip(name));
 }
 
 void CanvasGraph::hide_node(const QString& name) {
@@ -171,7 +170,6 @@ ModifiedNode* CanvasGraph::rename_node(const QString& old_name, const QString& n
     }
     if (NodeItem* item = m_flowchart->node(new_name); item && has_node(new_name)) {
         set_label(item, new_name);
-        item->setToolTip(node_tool_tip(new_name));
     }
     return survivor;
 }

@@ -86,12 +86,13 @@ public:
     virtual void show_edge_card(const QString& first, const QString& second);
     // The node's menu on a right click; the node is selected already. Not built yet.
     virtual void node_context_menu(const QString& name);
+    // The node's attributes (a group: its members) as tool-tip HTML, values escaped.
+    QString node_tool_tip(const QString& name);
 
 private:
     // The picture a node shows by its icon or type; empty for none.
     QString node_picture(const ModifiedNode& node, bool with_icon);
     void apply_picture(NodeItem* item, const QString& picture, bool smooth);
-    QString node_tool_tip(const QString& name);
     int label_font_size(int box) const;
 
     NodePictures m_pictures;

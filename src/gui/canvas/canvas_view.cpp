@@ -26,6 +26,13 @@ CanvasView::CanvasView(ModifiedFlowchart* chart, QGraphicsScene* scene, QWidget*
     m_band = new QRubberBand(QRubberBand::Rectangle, viewport());
 }
 
+void CanvasView::drawBackground(QPainter* painter, const QRectF& rect) {
+    QGraphicsView::drawBackground(painter, rect);
+    // Zoomed far out, smoothing thousands of lines costs more than it shows. The painter state is
+    // not saved between items, so the hint holds for the items drawn after the background.
+    painter->setRenderHint(QPainter::Antialiasing, transform().m11() >= ANTIALIASING_ZOOM);
+}
+
 void CanvasView::wheelEvent(QWheelEvent* event) {
     const int steps = event->angleDelta().y();
     if (steps == 0) return;

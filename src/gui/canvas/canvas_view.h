@@ -16,8 +16,10 @@ public:
     CanvasView(ModifiedFlowchart* chart, QGraphicsScene* scene, QWidget* parent);
 
     static constexpr double WHEEL_ZOOM = 1.15;
+    static constexpr double ANTIALIASING_ZOOM = 0.3;
 
 protected:
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -219,6 +219,8 @@ void ModifiedFlowchart::node_pressed(NodeItem* item, bool right_button) {
     if (right_button) m_graph->node_context_menu(item->full_name());
 }
 
+QString ModifiedFlowchart::node_tool_tip(NodeItem* item) { return m_graph->node_tool_tip(item->full_name()); }
+
 void ModifiedFlowchart::node_double_clicked(NodeItem* item) { m_graph->show_node_card(item->full_name()); }
 
 void ModifiedFlowchart::node_key_pressed(NodeItem* item, QKeyEvent* event) {

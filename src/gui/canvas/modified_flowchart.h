@@ -86,6 +86,7 @@ public:
     // ---- Called by the items ----
     void node_pressed(NodeItem* node, bool right_button);
     void node_double_clicked(NodeItem* node);
+    QString node_tool_tip(NodeItem* node);
     void node_key_pressed(NodeItem* node, QKeyEvent* event);
     void node_label_focused(NodeItem* node);
     void node_label_changed(NodeItem* node);

@@ -118,6 +118,9 @@ void NodeItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
 }
 
 void NodeItem::hoverEnterEvent(QGraphicsSceneHoverEvent*) {
+    // Made when the pointer comes over the node, so it shows the attributes as they are now and
+    // showing thousands of nodes makes none.
+    setToolTip(m_chart->node_tool_tip(this));
     m_hovered = true;
     update();
 }

@@ -146,12 +146,9 @@ TEST_F(CanvasTest, RightDragSelectsTopLeftCornersInsideAndKeepsTheEarlierSelecti
     // Dragged from the lower right to the upper left: any direction works.
     const QPoint from = view->mapFromScene(QPointF(300, 300));
     const QPoint to = view->mapFromScene(QPointF(-100, -100));
-    QMouseEvent press(QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &press);
-    QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &release);
+    send_mouse(viewport, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
+    send_mouse(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton);
+    send_mouse(viewport, QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(graph->get_selected_nodes_names(), (QStringList{"earlier", "inside"}));
 }
 
@@ -161,10 +158,8 @@ TEST_F(CanvasTest, RightClickOnTheEmptyCanvasAsksForTheBackgroundMenu) {
     chart().set_background_menu_builder([&](const QPointF& scene, const QPoint&) { asked_at = scene; });
     QGraphicsView* view = chart().view();
     const QPoint at = view->viewport()->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &release);
+    send_mouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    send_mouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
     EXPECT_LT(QLineF(asked_at, view->mapToScene(at)).length(), 1.0);
 }
 
