@@ -3,11 +3,14 @@
 // so the windows show them and tests answer them.
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
 
 namespace korval {
+
+struct PathParameters;
 
 enum class MessageKind { Information, Warning, Critical };
 
@@ -33,6 +36,10 @@ public:
     virtual std::optional<QString> ask_existing_directory(const QString& title) { return std::nullopt; }
     // The open-file dialog; `filter` as "Name (*.a *.b);;Other (*.c)". Empty when cancelled.
     virtual std::optional<QString> ask_open_file(const QString& title, const QString& filter) { return std::nullopt; }
+
+    // ---- Canvas ----
+    // The path-search parameters over the object types of the graph; absent when cancelled.
+    virtual std::optional<PathParameters> ask_path_parameters(const QStringList& types);
 };
 
 // The prompter of the running program (the window one in the desktop program).

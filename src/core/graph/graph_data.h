@@ -79,7 +79,7 @@ public:
     void change_source_for_neighbors(const QString& old_name, const QString& new_name);
     // Changes the type; a name containing the old type gets the new one in its place (which may
     // merge). Returns the node, possibly under a new name.
-    ModifiedNode* change_node_type(const QString& name, const QString& type);
+    virtual ModifiedNode* change_node_type(const QString& name, const QString& type);
     // The prefix when free, else the first free of prefix-2, prefix-3, …
     QString generate_node_name(const QString& prefix) const;
     void add_node_manually(const QString& type, NodeInit init = {});
@@ -217,7 +217,7 @@ public:
     void cancel_path_search();
     static constexpr int MAX_PATHS_SHOWN = 10000;
     // Adds the nodes and links each to the next.
-    void add_nodes_path(const QStringList& names);
+    virtual void add_nodes_path(const QStringList& names);
     // Links the selected (or visible) nodes, group members in place of groups, that share objects
     // found in their attribute texts. `types` switches the object types (empty: the settings' own).
     void find_matches(const TypeFilter& types);

@@ -3,6 +3,10 @@
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace korval {
 
 namespace {
@@ -22,32 +26,54 @@ EdgeFormatParams GraphData::format_edge_params(const QString& first, const QStri
     const bool grouped = (a && a->is_group()) || (b && b->is_group());
     EdgeFormatParams params;
     double relevance = 0.0;
+    QString own_text;
+    int count = 0;
     if (!grouped) {
-        const EdgeGraphFactory* edge = get_edge(first, second);
-        relevance = edge ? json_number_at(edge->data, keys::RELEVANCE, 0.0) : 0.0;
-        params.text = text ? *text : edge ? json_text(edge->data.value(keys::EDGE_TEXT, nlohmann::ordered_json(""))) : QString();
-        params.count = 1;
+        count = 1;
+        if (const EdgeGraphFactory* edge = get_edge(first, second)) {
+            relevance = json_number_at(edge->data, keys::RELEVANCE, 0.0);
+            own_text = json_text(edge->data.value(keys::EDGE_TEXT, nlohmann::ordered_json("")));
+        }
     } else {
-        // Every pair of inner nodes joined by a model edge counts; the strongest sets the colour.
-        const QStringList inner_first = existing_members(first);
-        const QStringList inner_second = existing_members(second);
+        // Every pair of inner nodes joined by a model edge counts; the strongest sets the colour. The
+        // members of the smaller end are walked against a set of the other end's members, through
+        // whichever is shorter: the other end or the member's own links.
+        QStringList near = existing_members(first);
+        QStringList far = existing_members(second);
+        if (near.size() > far.size()) std::swap(near, far);
+        const QSet<QString> far_set(far.begin(), far.end());
         QStringList parts;
-        int count = 0;
-        for (const QString& x : inner_first)
-            for (const QString& y : inner_second) {
-                const EdgeGraphFactory* edge = get_edge(x, y);
-                if (!edge) continue;
-                ++count;
-                relevance = std::max(relevance, json_number_at(edge->data, keys::RELEVANCE, 0.0));
-                const QString edge_text = json_text(edge->data.value(keys::EDGE_TEXT, nlohmann::ordered_json("")));
-                for (const QString& part : edge_text.split(QLatin1String(keys::EDGE_TEXT_SEPARATOR), Qt::SkipEmptyParts))
-                    if (!parts.contains(part)) parts.push_back(part);
+        QSet<QString> seen_parts;
+        auto visit = [&](const EdgeGraphFactory& edge) {
+            ++count;
+            relevance = std::max(relevance, json_number_at(edge.data, keys::RELEVANCE, 0.0));
+            const QString edge_text = json_text(edge.data.value(keys::EDGE_TEXT, nlohmann::ordered_json("")));
+            for (const QString& part : edge_text.split(QLatin1String(keys::EDGE_TEXT_SEPARATOR), Qt::SkipEmptyParts))
+                if (!seen_parts.contains(part)) {
+                    seen_parts.insert(part);
+                    parts.push_back(part);
+                }
+        };
+        for (const QString& member : near) {
+            const auto* adjacency = m_graph.adjacency(member);
+            if (!adjacency) continue;
+            if (static_cast<std::size_t>(far.size()) < adjacency->size()) {
+                for (const QString& other : far)
+                    if (const EdgeGraphFactory* edge = m_graph.edge(member, other)) visit(*edge);
+            } else {
+                for (const auto& [other, edge] : *adjacency)
+                    if (far_set.contains(other)) visit(*edge);
             }
-        params.count = count;
-        params.text = text ? *text : parts.join(QLatin1String(keys::EDGE_TEXT_SEPARATOR));
+        }
+        own_text = parts.join(QLatin1String(keys::EDGE_TEXT_SEPARATOR));
     }
+    params.count = count;
+    // An empty text given for the line says nothing new: the links' own text is shown (this is how a
+    // group line shows its members' texts).
+    params.text = text && !text->isEmpty() ? *text : own_text;
     const double high = m_settings.number(document_settings::HIGH_RELEVANCE_BOUND, 0.7);
     const double low = m_settings.number(document_settings::LOW_RELEVANCE_BOUND, 0.4);
+    // A line that stands for several links (or none) is always wide.
     const bool single = params.count == 1;
     if (relevance >= high) {
         params.color = HIGH_COLOR;

@@ -1,5 +1,8 @@
 #include "app/widget_prompter.h"
 
+#include "canvas/path_parameters_dialog.h"
+#include "graph/graph_types.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -85,6 +88,14 @@ std::optional<QString> WidgetPrompter::ask_open_file(const QString& title, const
     const QString path = QFileDialog::getOpenFileName(parent_window(), title, QString(), filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
+}
+
+// ---- Canvas ----
+
+std::optional<PathParameters> WidgetPrompter::ask_path_parameters(const QStringList& types) {
+    PathParametersDialog dialog(types, parent_window());
+    PathParameters answer = dialog.ask();
+    return answer;
 }
 
 }  // namespace korval

@@ -18,6 +18,9 @@ public:
     // ---- Main dialogue ----
     std::optional<QString> ask_existing_directory(const QString& title) override;
     std::optional<QString> ask_open_file(const QString& title, const QString& filter) override;
+
+    // ---- Canvas ----
+    std::optional<PathParameters> ask_path_parameters(const QStringList& types) override;
 };
 
 }  // namespace korval

@@ -1,0 +1,237 @@
+// Node boxes: labels, renaming, pictures, selection and the view.
+
+#include "canvas_fixture.h"
+
+#include "canvas/node_pictures.h"
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QMouseEvent>
+#include <QSignalSpy>
+
+namespace korval::test {
+namespace {
+
+TEST_F(CanvasTest, LabelShowsFortyCharactersAndEscapesNothingAway) {
+    const QString forty = QString(39, QLatin1Char('a')) + "<";
+    const QString forty_one = forty + "b";
+    add(forty);
+    add(forty_one);
+    EXPECT_EQ(item(forty)->label()->toPlainText(), forty);
+    EXPECT_EQ(item(forty_one)->label()->toPlainText(), forty + "...");
+    EXPECT_EQ(item(forty_one)->full_name(), forty_one);
+}
+
+TEST_F(CanvasTest, LeavingAShortenedLabelUnchangedRenamesNothing) {
+    const QString name = QString(45, QLatin1Char('n'));
+    add(name);
+    NodeItem* node = item(name);
+    chart().node_label_focused(node);
+    EXPECT_EQ(node->label()->toPlainText(), name);
+    chart().node_label_changed(node);
+    QApplication::processEvents();
+    EXPECT_EQ(node->label()->toPlainText(), name.left(40) + "...");
+    EXPECT_TRUE(graph->has_node(name));
+    EXPECT_EQ(graph->get_visualized_nodes(), QStringList{name});
+}
+
+TEST_F(CanvasTest, EditingALabelRenamesTheNode) {
+    add("old");
+    NodeItem* node = item("old");
+    chart().node_label_focused(node);
+    node->label()->setPlainText("new");
+    chart().node_label_changed(node);
+    QApplication::processEvents();
+    EXPECT_FALSE(graph->has_node("old"));
+    EXPECT_TRUE(graph->has_node("new"));
+    EXPECT_EQ(graph->get_visualized_nodes(), QStringList{"new"});
+    EXPECT_EQ(item("new")->full_name(), "new");
+}
+
+TEST_F(CanvasTest, RenamingOntoAnExistingNodeLeavesOneCanvasNode) {
+    add("first", 0, 0);
+    add("second", 500, 0);
+    graph->rename_node("first", "second");
+    EXPECT_EQ(graph->get_visualized_nodes(), QStringList{"second"});
+    EXPECT_EQ(chart().node_count(), 1);
+    EXPECT_EQ(item("second")->label()->toPlainText(), "second");
+}
+
+TEST_F(CanvasTest, PicturesStopAtTheHundredthCanvasNode) {
+    draw_picture(nodes_folder() + "/ФИО.png");
+    for (const int before : {98, 99}) {
+        make_graph();
+        for (int i = 0; i < before; ++i) add(QString("n%1").arg(i), i * 300.0, 0);
+        add("new", -300, 0);
+        EXPECT_EQ(item("new")->has_picture(), before == 98) << before << " nodes before";
+        EXPECT_TRUE(item("n0")->has_picture());
+    }
+}
+
+TEST_F(CanvasTest, MissingPicturesFallBackToTheDefaultThenToThePlainLook) {
+    add("no type picture");
+    EXPECT_FALSE(item("no type picture")->has_picture());
+
+    draw_picture(resources.path() + "/pictures/icon.png");
+    make_graph();
+    add("default", 0, 0, "ИНН ЮЛ");
+    EXPECT_EQ(item("default")->picture(), resources.path() + "/pictures/icon.png");
+
+    // A user-defined type gets a copy of the user-type picture in the writable folder.
+    draw_picture(nodes_folder() + "/Пользовательский.png", QColor(10, 200, 10));
+    store.custom_types["Авто"] = ordered_json{{"name", "Авто"}, {"attributes", ordered_json::array()}};
+    make_graph();
+    add("car", 0, 0, "Авто");
+    EXPECT_EQ(item("car")->picture(), user_pictures.path() + "/Авто.png");
+    EXPECT_TRUE(QFileInfo::exists(user_pictures.path() + "/Авто.png"));
+    EXPECT_FALSE(QFileInfo::exists(nodes_folder() + "/Авто.png"));
+}
+
+TEST_F(CanvasTest, ANodeWhoseIconIsGoneShowsItsTypePictureAndLosesTheIcon) {
+    draw_picture(nodes_folder() + "/ФИО.png");
+    add("person", 0, 0, "ФИО", ordered_json{{"ICON", utf8(resources.file("gone.png"))}});
+    EXPECT_EQ(item("person")->picture(), nodes_folder() + "/ФИО.png");
+    EXPECT_FALSE(graph->get_node("person")->data().contains("ICON"));
+}
+
+TEST_F(CanvasTest, ShrinkingAndGrowingKeepsTheFullPicture) {
+    const QString path = nodes_folder() + "/ФИО.png";
+    draw_picture(path);
+    add("person");
+    const QImage fresh = item("person")->brushes()->normal.textureImage();
+    graph->change_node_size("person", 100);
+    EXPECT_EQ(item("person")->boundingRect(), QRectF(0, 0, 100, 100));
+    EXPECT_EQ(item("person")->brushes()->normal.textureImage().size(), QSize(100, 100));
+    graph->change_node_size("person", 200);
+    EXPECT_EQ(item("person")->brushes()->normal.textureImage(), fresh);
+    // What the earlier rescaling of the current texture would have given differs.
+    const QImage coarse = fresh.scaled(100, 100).scaled(200, 200);
+    EXPECT_NE(coarse, fresh);
+}
+
+TEST_F(CanvasTest, PartialDeselectionUpdatesTheSelectionAndReports) {
+    add("a", 0, 0);
+    add("b", 400, 0);
+    QSignalSpy changes(&chart(), &ModifiedFlowchart::selected_nodes_changed);
+    graph->select_all_nodes();
+    EXPECT_EQ(changes.count(), 1);
+    item("a")->setSelected(false);
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(chart().selected().size(), 1);
+    EXPECT_EQ(graph->get_selected_nodes_names(), QStringList{"b"});
+}
+
+TEST_F(CanvasTest, BulkSelectionReportsOnceAndSelectsTheLines) {
+    for (int i = 0; i < 50; ++i) add(QString("n%1").arg(i), i * 300.0, 0);
+    for (int i = 1; i < 50; ++i) graph->add_edge(QString("n%1").arg(i - 1), QString("n%1").arg(i));
+    QSignalSpy changes(&chart(), &ModifiedFlowchart::selected_nodes_changed);
+    graph->select_all_nodes();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(chart().selected().size(), 50 + 49);
+    EXPECT_EQ(graph->get_selected_nodes_names().size(), 50);
+}
+
+TEST_F(CanvasTest, RightDragSelectsTopLeftCornersInsideAndKeepsTheEarlierSelection) {
+    show_window();
+    add("earlier", -3000, -3000);
+    add("inside", 0, 0);
+    add("corner outside", -150, 100);  // its box reaches into the area, its corner does not
+    add("far", 2000, 2000);
+    graph->select_node("earlier");
+    QGraphicsView* view = chart().view();
+    view->resetTransform();
+    view->scale(0.25, 0.25);
+    view->centerOn(0, 0);
+    QWidget* viewport = view->viewport();
+    // Dragged from the lower right to the upper left: any direction works.
+    const QPoint from = view->mapFromScene(QPointF(300, 300));
+    const QPoint to = view->mapFromScene(QPointF(-100, -100));
+    send_mouse(viewport, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
+    send_mouse(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton);
+    send_mouse(viewport, QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(graph->get_selected_nodes_names(), (QStringList{"earlier", "inside"}));
+}
+
+TEST_F(CanvasTest, RightClickOnTheEmptyCanvasAsksForTheBackgroundMenu) {
+    show_window();
+    QPointF asked_at(1e9, 1e9);
+    chart().set_background_menu_builder([&](const QPointF& scene, const QPoint&) { asked_at = scene; });
+    QGraphicsView* view = chart().view();
+    const QPoint at = view->viewport()->rect().center();
+    send_mouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    send_mouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    EXPECT_LT(QLineF(asked_at, view->mapToScene(at)).length(), 1.0);
+}
+
+TEST_F(CanvasTest, FittingShowsEveryNodeWithAMargin) {
+    show_window();
+    add("small", 0, 0);
+    add("far right", 20000, 0);
+    add("far down", 5000, 9000);
+    graph->fit_view();
+    QGraphicsView* view = chart().view();
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    for (const char* name : {"small", "far right", "far down"}) {
+        const QRectF box = item(name)->sceneBoundingRect();
+        EXPECT_TRUE(shown.contains(box.adjusted(-100, -100, 100, 100))) << name;
+    }
+}
+
+TEST_F(CanvasTest, HidingKeepsThePlaceAndLayoutsMoveTheBoxes) {
+    add("a", 10, 20);
+    item("a")->setPos(300, 400);
+    graph->hide_node("a");
+    EXPECT_EQ(chart().node_count(), 0);
+    EXPECT_EQ(graph->get_node("a")->position(), (Position{300, 400}));
+    graph->show_node("a");
+    EXPECT_EQ(item("a")->pos(), QPointF(300, 400));
+    graph->update_node_position("a", Position{-5, 7});
+    EXPECT_EQ(item("a")->pos(), QPointF(-5, 7));
+}
+
+TEST_F(CanvasTest, ChangingAGroupTypeShowsTheNewGroupPicture) {
+    draw_picture(nodes_folder() + "/ИНН_ЮЛ__группа_.png");
+    draw_picture(nodes_folder() + "/ОГРН__группа_.png", QColor(0, 150, 0));
+    add("m1", 0, 0, "ИНН ЮЛ");
+    NodeInit init;
+    init.position = Position{400, 0};
+    init.meta = ordered_json{{"type", "ИНН ЮЛ"}, {"grouped", true}};
+    graph->add_node("group", std::move(init));
+    graph->add_group_member("group", "m1", {});
+    EXPECT_EQ(item("group")->picture(), nodes_folder() + "/ИНН_ЮЛ__группа_.png");
+    graph->change_node_type("group", "ОГРН");
+    ASSERT_NE(item("group"), nullptr);
+    EXPECT_EQ(item("group")->picture(), nodes_folder() + "/ОГРН__группа_.png");
+    EXPECT_EQ(graph->get_node("m1")->type(), "ОГРН");
+}
+
+class PathPrompter : public Prompter {
+public:
+    QStringList asked_types;
+    void show_message(MessageKind, const QString&, const QString&, const QString&) override {}
+    bool ask_yes_no(const QString&, const QString&) override { return false; }
+    std::optional<QString> ask_multiline_text(const QString&, const QString&) override { return std::nullopt; }
+    bool show_fatal_error(const QString&) override { return false; }
+    std::optional<PathParameters> ask_path_parameters(const QStringList& types) override {
+        asked_types = types;
+        PathParameters answer;
+        answer.exit_code = 1;
+        answer.depth = 5;
+        return answer;
+    }
+};
+
+TEST_F(CanvasTest, PathParametersAreAskedOverTheTypesOfTheGraph) {
+    add("p", 0, 0, "ФИО");
+    add("c", 0, 0, "Компания");
+    auto prompter = std::make_shared<PathPrompter>();
+    set_current_prompter(prompter);
+    const auto answer = graph->get_path_parameters();
+    set_current_prompter(nullptr);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->depth, 5);
+    EXPECT_EQ(prompter->asked_types, (QStringList{"ФИО", "Компания"}));
+}
+
+}  // namespace
+}  // namespace korval::test
