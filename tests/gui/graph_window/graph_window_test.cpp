@@ -17,6 +17,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QGraphicsView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -64,6 +66,17 @@ public:
         return yes;
     }
     QString clipboard_text() override { return clipboard; }
+    std::optional<QString> file_answer;
+    QStringList file_questions;
+    std::optional<QString> ask_save_file_named(const QString& title, const QString& proposed,
+                                               const QString& filter) override {
+        file_questions.push_back(title + "|" + proposed + "|" + filter);
+        return file_answer;
+    }
+    std::optional<QString> ask_open_file(const QString& title, const QString& filter) override {
+        file_questions.push_back(title + "|" + filter);
+        return file_answer;
+    }
 };
 
 // Records the document operations (written elsewhere) and selects what the test says.
@@ -153,7 +166,8 @@ TEST_F(GraphWindowTest, FrameIsBuiltInItsOrder) {
     EXPECT_TRUE(window->dock("Статус")->isVisible());
     EXPECT_EQ(window->status_line()->height(), 35);
     // One switch per type: the built-in ones, then the user-defined ones.
-    EXPECT_EQ(window->types_checkboxes().size(), 21);
+    EXPECT_EQ(window->types_checkboxes().size(), 21 + static_cast<int>(env.settings.custom_types().size()));
+    EXPECT_EQ(window->types_checkboxes().first(), "Документ");
     EXPECT_TRUE(window->get_type_to_hide("ФИО"));
 }
 
@@ -353,7 +367,9 @@ TEST_F(GraphWindowTest, ParameterWindowMakesOneNodeAndRunsTheActionOnIt) {
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->text(), "ОК");
     EXPECT_EQ(query->findChild<QPushButton*>("cancel_button")->text(), "Отмена");
+    const QPointer<QWidget> guard(query);
     ok->click();
+    EXPECT_TRUE(!guard || !guard->isVisible());
 
     // The name "ФИО" is taken, so the node gets the next free one.
     ASSERT_EQ(runs.size(), 1);
@@ -366,7 +382,6 @@ TEST_F(GraphWindowTest, ParameterWindowMakesOneNodeAndRunsTheActionOnIt) {
     EXPECT_NE(key, "пароль-123");
     EXPECT_EQ(window->secrets().value(key), QString("пароль-123"));
     EXPECT_EQ(window->get_node_meta_data("ФИО-2")["type"], "ФИО");
-    EXPECT_TRUE(wait_for([&] { return window->query_window() == nullptr; }));
 }
 
 TEST_F(GraphWindowTest, ParameterWindowTagNamesTheNodeAndCancelAddsNothing) {
@@ -510,4 +525,57 @@ TEST_F(GraphWindowTest, UpdateMenuPicksUpNewTypesAndLists) {
     ASSERT_NE(entry(create, "Судно"), nullptr);
     EXPECT_EQ(entries(create).last(), "Судно");
     EXPECT_EQ(entries(submenu(submenu(actions, "Списки"), "Добавить в списки")), (QStringList{"Банки", "Клиенты"}));
+}
+
+TEST_F(GraphWindowTest, RootWindowPaintsItsFrame) {
+    auto window = make_window();
+    window->dock("Журнал")->show();
+    window->dock("Фильтры")->show();
+    window->set_status("Документы добавлены на схему");
+    window->set_status("Чтение документов", StatusCode::YELLOW);
+    QApplication::processEvents();
+    const QImage shot = window->root_window()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), window->root_window()->size());
+    // KORVAL_SCREENSHOT names a file to keep the picture in (to look at the window by eye).
+    const QString keep = qEnvironmentVariable("KORVAL_SCREENSHOT");
+    const QString path = keep.isEmpty() ? temp.file("window.png") : keep;
+    EXPECT_TRUE(shot.save(path, "PNG"));
+}
+
+TEST_F(GraphWindowTest, SavedGraphOpensAgainAndAFailedSaveSaysSo) {
+    auto window = make_window();
+    window->add_node("ООО Ромашка", NodeInit{std::nullopt, {{"type", "Компания"}}, {{"ИНН", "7701234567"}}});
+    window->add_node("Иванов");
+    window->add_edge("ООО Ромашка", "Иванов");
+
+    prompter->file_answer = std::nullopt;
+    window->save_graph_manually();
+    EXPECT_EQ(prompter->file_questions, QStringList{"Выберите файл сохранения|korval.json|JSON-файл (*.json)"});
+    EXPECT_TRUE(window->logs()->toPlainText().isEmpty());
+
+    const QString path = temp.file("схема.json");
+    prompter->file_answer = path;
+    window->save_graph_manually();
+    EXPECT_EQ(window->status_line()->toPlainText(), "Сохранено");
+    EXPECT_TRUE(window->logs()->toPlainText().contains("Сохранение данных в файл"));
+
+    auto other = make_window();
+    prompter->file_questions.clear();
+    other->open_graph_manually();
+    EXPECT_EQ(prompter->file_questions,
+              QStringList{"Выберите файл схемы|JSON-файл (*.json);;Текстовый файл (*.txt)"});
+    EXPECT_TRUE(other->has_node("ООО Ромашка"));
+    EXPECT_TRUE(other->has_node("Иванов"));
+    EXPECT_NE(other->get_edge("ООО Ромашка", "Иванов"), nullptr);
+    EXPECT_EQ(other->get_node_data("ООО Ромашка")["ИНН"], "7701234567");
+
+    // A file that cannot be written is reported, not announced as saved.
+    korval::test::write_file(temp.file("файл"), "не папка");
+    prompter->file_answer = temp.file("файл/схема.json");
+    window->save_graph_manually();
+    ASSERT_FALSE(prompter->boxes.empty());
+    EXPECT_EQ(prompter->boxes.back().title, "Ошибка");
+    EXPECT_EQ(prompter->boxes.back().text, "Ошибка при сохранении в файл");
+    EXPECT_EQ(window->status_line()->toPlainText(), "Ошибка при сохранении в файл");
 }
