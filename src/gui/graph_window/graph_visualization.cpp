@@ -172,6 +172,8 @@ QWidget* GraphVisualization::create_special_panel() {
     // The quick-access buttons are filled in by the quick-access panel; the row is empty until then.
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("special_panel"));
+    // Room for one row of the 45-pixel buttons.
+    panel->setMinimumHeight(50);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
@@ -180,7 +182,9 @@ QWidget* GraphVisualization::create_special_panel() {
 
 QStringList GraphVisualization::all_types() const {
     QStringList types = fields_names();
-    for (auto it = m_inputs.search_settings.custom_types.begin(); it != m_inputs.search_settings.custom_types.end(); ++it)
+    const nlohmann::ordered_json& custom = m_inputs.search_settings.custom_types;
+    if (!custom.is_object()) return types;
+    for (auto it = custom.begin(); it != custom.end(); ++it)
         if (!types.contains(qtext(it.key()))) types.push_back(qtext(it.key()));
     return types;
 }
@@ -257,6 +261,8 @@ void GraphVisualization::refresh_cards() {
 // ---- Worker threads ----
 
 void GraphVisualization::work_with_threads(GraphTask task) {
+    // A closed window takes no more work: nothing would apply its result.
+    if (m_closed) return;
     const std::optional<QString> status = task.status;
     auto worker = std::make_shared<Worker>(std::move(task), this);
     Worker* raw = worker.get();

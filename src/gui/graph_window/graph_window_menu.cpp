@@ -58,6 +58,9 @@ QStringList GraphVisualization::personal_lists() const {
 }
 
 void GraphVisualization::update_menu() {
+    // Later: an entry of the old menus may be what asked for the rebuild, and it is still running.
+    for (QAction* action : m_menu_bar->actions())
+        if (QMenu* menu = action->menu()) menu->deleteLater();
     m_menu_bar->clear();
     create_menu();
 }

@@ -300,6 +300,10 @@ TEST_F(GraphWindowTest, DropsBecomeDocumentsPicturesOrTemporaryText) {
         if (!c.urls.isEmpty()) data.setUrls(c.urls);
         if (!c.text.isNull()) data.setText(c.text);
         QWidget* viewport = window->flowchart()->view()->viewport();
+        // As a real drag: entering first (every drag is welcome), then the drop.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << c.name;
         QDropEvent drop_event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &drop_event);
         EXPECT_TRUE(drop_event.isAccepted()) << c.name;
@@ -545,7 +549,7 @@ TEST_F(GraphWindowTest, RootWindowPaintsItsFrame) {
 
 TEST_F(GraphWindowTest, SavedGraphOpensAgainAndAFailedSaveSaysSo) {
     auto window = make_window();
-    window->add_node("ООО Ромашка", NodeInit{std::nullopt, {{"type", "Компания"}}, {{"ИНН", "7701234567"}}});
+    window->add_node("ООО Ромашка", NodeInit{std::nullopt, {{"type", "Компания"}}, {{"ИНН", "7701234567"}}, true, nullptr, true});
     window->add_node("Иванов");
     window->add_edge("ООО Ромашка", "Иванов");
 
