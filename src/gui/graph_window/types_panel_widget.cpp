@@ -16,6 +16,8 @@ TypesPanelWidget::TypesPanelWidget(const QStringList& types, std::function<void(
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // The panel is as wide as its names; a sideways scroll bar would only hide the last row.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     auto* grid = new QGridLayout;
