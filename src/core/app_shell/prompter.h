@@ -29,6 +29,12 @@ public:
     // The save-file dialog; `filter` as "Excel Workbook (*.xlsx)". Empty when cancelled.
     virtual std::optional<QString> ask_save_file(const QString& title, const QString& filter) { return std::nullopt; }
 
+    // ---- Main dialogue ----
+    // The folder chooser (a non-native dialog). Empty when cancelled.
+    virtual std::optional<QString> ask_existing_directory(const QString& title) { return std::nullopt; }
+    // The open-file dialog; `filter` as "Name (*.a *.b);;Other (*.c)". Empty when cancelled.
+    virtual std::optional<QString> ask_open_file(const QString& title, const QString& filter) { return std::nullopt; }
+
     // ---- Graph window ----
     // A box with the given button labels (no "no" or "action" button when absent); the label of the
     // button pressed, absent when the box was closed without one.
@@ -39,10 +45,6 @@ public:
     }
     // Several existing files; empty when cancelled.
     virtual QStringList ask_open_files(const QString& title, const QString& filter) { return {}; }
-    // One existing file; absent when cancelled.
-    virtual std::optional<QString> ask_open_file(const QString& title, const QString& filter) { return std::nullopt; }
-    // One folder; absent when cancelled.
-    virtual std::optional<QString> ask_folder(const QString& title) { return std::nullopt; }
     // The save-file dialog proposing a file name.
     virtual std::optional<QString> ask_save_file_named(const QString& title, const QString& proposed,
                                                        const QString& filter) {

@@ -33,12 +33,22 @@ inline const QString LISTS_MISSING = QStringLiteral(
 
 inline const QString WAIT_CONTEXTS = QStringLiteral("Пожалуйста, подождите, идет извлечение контекста\nиз документов");
 inline const QString WAIT_SAVE = QStringLiteral("Пожалуйста, подождите, идет сохранение отчета");
+inline const QString WAIT_WRITE_DOCUMENT = QStringLiteral("Пожалуйста, подождите, идет запись данных в документ");
 inline const QString WAIT_LIST = QStringLiteral("Пожалуйста, подождите, идет запись объектов в основной список");
 inline const QString SAVE_WITHOUT_CONTEXTS = QStringLiteral("Выберите файл сохранения отчета без контекстов");
 inline const QString SAVE_WITH_CONTEXTS = QStringLiteral("Выберите файл сохранения отчета с контекстами");
 inline const QString SAVE_FILTER = QStringLiteral("Excel Workbook (*.xlsx)");
 inline const QString LIST_DONE_TITLE = QStringLiteral("Успешно");
 inline const QString LIST_DONE = QStringLiteral("Новые реквизиты были успешно добавлены в общий список, находящийся по пути: ");
+inline const QString WRITE_TO_DOCUMENT_TIP =
+    QStringLiteral("Записывает контексты значений из других документов в выделенную книгу Excel (.xlsx)");
+inline const QString WRITE_NOTHING_SELECTED =
+    QStringLiteral("Выделите ячейку в колонке книги Excel (.xlsx), в которую нужно записать контексты");
+inline const QString WRITE_NO_CONTEXTS =
+    QStringLiteral("Нет контекстов для записи: сначала извлеките контексты из документов");
+inline const QString WRITE_XLS_REFUSED =
+    QStringLiteral("Запись в книги формата .xls не поддерживается, сохраните книгу в формате .xlsx: ");
+inline const QString WRITE_DONE_TITLE = QStringLiteral("Готово");
 }  // namespace results_texts
 
 // A frequency (0–1) as a percentage: no decimals when whole, else two ("50%", "66.67%"); absent: empty.

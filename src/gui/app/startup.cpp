@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include "app/korval_application.h"
-#include "app/start_window.h"
 #include "app/waiting_box.h"
 #include "app/widget_prompter.h"
 #include "app_shell/fatal_error.h"
@@ -10,6 +9,7 @@
 #include "app_shell/settings_file.h"
 #include "app_shell/settings_migration.h"
 #include "app_shell/user_settings.h"
+#include "dialogue/ui_dialogue_window.h"
 #include "documents/document_text.h"
 #include "documents/text_options_from_settings.h"
 #include "extraction/name_resources_loader.h"
@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QStringList>
 
@@ -49,6 +50,9 @@ void hold_log_file(const QString& path) {
 // A termination request (session end, kill) ends the event loop normally, so the temporary folder is
 // still emptied. The handler only writes a byte; the loop does the rest.
 int g_signal_pipe[2] = {-1, -1};
+// A request that arrives while the start-up still works (a search run from the command line lets the
+// interface repaint, so the request is seen then) finds no event loop to end: remembered here.
+bool g_quit_requested = false;
 
 void on_terminate_signal(int) {
     const char byte = 1;
@@ -61,6 +65,7 @@ void quit_on_terminate_signals(QCoreApplication& application) {
     QObject::connect(notifier, &QSocketNotifier::activated, &application, [&application] {
         char byte;
         (void)!::read(g_signal_pipe[1], &byte, 1);
+        g_quit_requested = true;
         application.quit();
     });
     struct sigaction action = {};
@@ -71,6 +76,7 @@ void quit_on_terminate_signals(QCoreApplication& application) {
     sigaction(SIGINT, &action, nullptr);
 }
 #else
+bool g_quit_requested = false;
 void quit_on_terminate_signals(QCoreApplication&) {}
 #endif
 
@@ -117,6 +123,8 @@ int start_program(int argc, char** argv) {
     }
     KorvalApplication application(argc, argv);
     quit_on_terminate_signals(application);
+    // Every window without an icon of its own takes the program's picture.
+    application.setWindowIcon(QIcon(paths.program_folder + "/pictures/icon.png"));
     set_current_prompter(std::make_shared<WidgetPrompter>());
     application.install_fatal_error_handler(std::make_shared<FatalErrorHandler>([&settings] {
         const auto& value = settings.settings()["Начало запроса в веб-приложение"];
@@ -165,8 +173,15 @@ int start_program(int argc, char** argv) {
         return 0;
     }
 
-    StartWindow window(paths, request);
-    window.show();
+    // The entry windows, the first empty graph window, then what the command line asked for.
+    Ui_dialogue_window dialogue(settings);
+    dialogue.setupUi();
+    dialogue.setup_simple();
+    dialogue.dispatch_start(request);
+    if (g_quit_requested) {
+        empty_folder(paths.temp);
+        return 0;
+    }
     return run_application(application);
 }
 

@@ -74,6 +74,21 @@ void WidgetPrompter::hide_open_message_boxes() {
     }
 }
 
+// ---- Main dialogue ----
+
+std::optional<QString> WidgetPrompter::ask_existing_directory(const QString& title) {
+    const QString path = QFileDialog::getExistingDirectory(parent_window(), title, QString(),
+                                                           QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> WidgetPrompter::ask_open_file(const QString& title, const QString& filter) {
+    const QString path = QFileDialog::getOpenFileName(parent_window(), title, QString(), filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
 }  // namespace korval
 
 // ---- Graph window ----
@@ -100,18 +115,6 @@ std::optional<QString> WidgetPrompter::ask_with_buttons(MessageKind kind, const 
 
 QStringList WidgetPrompter::ask_open_files(const QString& title, const QString& filter) {
     return QFileDialog::getOpenFileNames(nullptr, title, QString(), filter);
-}
-
-std::optional<QString> WidgetPrompter::ask_open_file(const QString& title, const QString& filter) {
-    const QString path = QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
-    if (path.isEmpty()) return std::nullopt;
-    return path;
-}
-
-std::optional<QString> WidgetPrompter::ask_folder(const QString& title) {
-    const QString path = QFileDialog::getExistingDirectory(nullptr, title);
-    if (path.isEmpty()) return std::nullopt;
-    return path;
 }
 
 std::optional<QString> WidgetPrompter::ask_save_file_named(const QString& title, const QString& proposed,

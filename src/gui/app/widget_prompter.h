@@ -15,13 +15,15 @@ public:
     void hide_open_message_boxes() override;
     std::optional<QString> ask_save_file(const QString& title, const QString& filter) override;
 
+    // ---- Main dialogue ----
+    std::optional<QString> ask_existing_directory(const QString& title) override;
+    std::optional<QString> ask_open_file(const QString& title, const QString& filter) override;
+
     // ---- Graph window ----
     std::optional<QString> ask_with_buttons(MessageKind kind, const QString& title, const QString& text,
                                             const QString& yes, const std::optional<QString>& no,
                                             const std::optional<QString>& action) override;
     QStringList ask_open_files(const QString& title, const QString& filter) override;
-    std::optional<QString> ask_open_file(const QString& title, const QString& filter) override;
-    std::optional<QString> ask_folder(const QString& title) override;
     std::optional<QString> ask_save_file_named(const QString& title, const QString& proposed,
                                                const QString& filter) override;
     QString clipboard_text() override;

@@ -332,7 +332,7 @@ QStringList GraphVisualization::get_documents_pathes(const QString& title, const
     if (filter) return get_document_path(title, *filter);
     Prompter* prompter = current_prompter();
     if (!prompter) return {};
-    const auto folder = prompter->ask_folder(title);
+    const auto folder = prompter->ask_existing_directory(title);
     return folder ? QStringList{*folder} : QStringList();
 }
 

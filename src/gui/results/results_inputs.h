@@ -2,15 +2,21 @@
 // What the results window takes from the entry dialogue: the chosen paths, whether the personal
 // lists are in use, the live settings and the answers given before the run.
 
+#include "graph_window/graph_window_inputs.h"
 #include "search/search_settings.h"
+
+#include <QIcon>
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korval {
+
+class GraphVisualization;
 
 struct ResultsInputs {
     explicit ResultsInputs(SearchSettings live_settings) : settings(live_settings) {}
@@ -32,6 +38,11 @@ struct ResultsInputs {
     std::function<void()> lists_switched_off;
     // Progress of the run (documents done, total, path); may be called from worker threads.
     std::function<void(int, int, const QString&)> search_progress;
+    // The graph of the matches: inputs of a new graph window (the dialogue's live settings), and who
+    // keeps the window once made. Absent: the results window's own settings, and it keeps the window.
+    std::function<GraphWindowInputs()> make_graph_window;
+    std::function<GraphVisualization*(std::unique_ptr<GraphVisualization>)> keep_graph_window;
+    QIcon windows_icon;
 };
 
 }  // namespace korval

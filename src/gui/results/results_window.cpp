@@ -2,10 +2,15 @@
 
 #include "app/waiting_box.h"
 #include "app_shell/logger.h"
+#include "documents/document_error.h"
+#include "documents/office/xlsx_patcher.h"
+#include "graph_window/graph_visualization.h"
+#include "search/matches_graph.h"
 #include "search/context_comparison.h"
 #include "search/general_list.h"
 #include "search/result_workbook.h"
 #include "search/results_texts.h"
+#include "search/workbook_notes.h"
 #include "tables/numeric_item.h"
 #include "tables/qtable_with_copy.h"
 
@@ -20,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -96,6 +102,30 @@ Ui_MainWindow::Ui_MainWindow(ResultsInputs inputs, Prompter* prompter, QWidget* 
 
 Ui_MainWindow::~Ui_MainWindow() = default;
 
+GraphVisualization* Ui_MainWindow::draw_matches_graph() {
+    statusBar()->showMessage("Построение графа пересечений объектов...");
+    QCoreApplication::processEvents();
+    const SearchSettings& live = m_inputs.settings;
+    GraphWindowInputs inputs = m_inputs.make_graph_window
+                                   ? m_inputs.make_graph_window()
+                                   : GraphWindowInputs(GraphSettings(live.settings, live.fields, live.custom_types), live);
+    inputs.start_graph = build_matches_graph(tables());
+    inputs.files_paths = matches_graph_paths(inputs.start_graph, m_parser->names_with_paths());
+    inputs.contexts_table = m_contexts_table;
+    if (!m_inputs.windows_icon.isNull()) inputs.windows_icon = m_inputs.windows_icon;
+    auto made = std::make_unique<GraphVisualization>(std::move(inputs));
+    GraphVisualization* window = nullptr;
+    if (m_inputs.keep_graph_window) {
+        window = m_inputs.keep_graph_window(std::move(made));
+    } else {
+        m_graph_windows.push_back(std::move(made));
+        window = m_graph_windows.back().get();
+    }
+    window->open_visualization_window();
+    statusBar()->clearMessage();
+    return window;
+}
+
 Prompter& Ui_MainWindow::prompter() const {
     if (m_prompter) return *m_prompter;
     Prompter* current = current_prompter();
@@ -156,12 +186,9 @@ void Ui_MainWindow::setupUi() {
     add_button(texts::COMPARE_CONTEXTS, &Ui_MainWindow::sort_contexts);
     m_expand_button = add_button(texts::EXPAND_COLUMNS, &Ui_MainWindow::expand_tables_columns);
     add_button(texts::OPEN_DOCUMENT, &Ui_MainWindow::open_selected_documents);
-    QPushButton* write = add_button(texts::WRITE_TO_DOCUMENT, nullptr);
-    write->setEnabled(false);
-    write->setToolTip("Запись контекстов в документ Excel пока недоступна");
+    add_button(texts::WRITE_TO_DOCUMENT, &Ui_MainWindow::add_data_to_doc)->setToolTip(texts::WRITE_TO_DOCUMENT_TIP);
     QPushButton* graph = add_button(texts::GRAPH, nullptr);
-    graph->setEnabled(false);
-    graph->setToolTip("Схема пересечений станет доступна вместе с окном графа");
+    connect(graph, &QPushButton::clicked, this, [this] { draw_matches_graph(); });
     layout->addLayout(row);
 
     if (tables().empty()) {
@@ -436,12 +463,107 @@ void Ui_MainWindow::open_selected_documents() {
         if (!headers.contains(header)) headers << header;
     }
     for (const QString& header : headers)
-        for (const QString& path : m_parser->files_paths())
-            // The whole last component must match: "a.txt" is not the document "ba.txt".
-            if (path == header || path.endsWith("/" + header)) {
-                open_url(QUrl::fromLocalFile(path));
-                break;
+        if (const QString path = document_path(header); !path.isEmpty()) open_url(QUrl::fromLocalFile(path));
+}
+
+QString Ui_MainWindow::document_path(const QString& name) const {
+    for (const QString& path : m_parser->files_paths())
+        // The whole last component must match: "a.txt" is not the document "ba.txt".
+        if (path == name || path.endsWith("/" + name)) return path;
+    return {};
+}
+
+void Ui_MainWindow::add_data_to_doc() {
+    if (m_tabs->count() == 0) return;
+    auto* widget = qobject_cast<QTableWithCopy*>(m_tabs->currentWidget());
+    const QString type = m_tabs->tabText(m_tabs->currentIndex());
+    const MatchTable* table = tables().find(type);
+    if (!widget || !table) return;
+    const int first_place = table->first_place_column();
+    QList<int> columns;
+    for (const QModelIndex& index : widget->selectionModel()->selectedIndexes()) {
+        const QString header = widget->horizontalHeaderItem(index.column())->text();
+        if (index.column() >= first_place && !columns.contains(index.column()) &&
+            (header.endsWith(".xlsx", Qt::CaseInsensitive) || header.endsWith(".xls", Qt::CaseInsensitive)))
+            columns << index.column();
+    }
+    if (columns.isEmpty()) {
+        prompter().show_message(MessageKind::Information, texts::WRITE_TO_DOCUMENT, texts::WRITE_NOTHING_SELECTED);
+        return;
+    }
+    QStringList failures;
+    QStringList done;
+    for (int column : columns) {
+        const QString header = widget->horizontalHeaderItem(column)->text();
+        const QString path = document_path(header);
+        if (path.isEmpty()) continue;
+        // The ".xls" format is read but never written: say so instead of failing inside the write.
+        if (header.endsWith(".xls", Qt::CaseInsensitive)) {
+            failures << texts::WRITE_XLS_REFUSED + header;
+            continue;
+        }
+        // The contexts come from the contexts table, not the cells: hidden contexts show "+".
+        std::vector<WorkbookNote> notes;
+        for (int r = 0; r < widget->rowCount(); ++r) {
+            const QString value = widget->item(r, 0)->text();
+            std::vector<std::pair<QString, QString>> contexts;
+            for (int c = first_place; c < widget->columnCount(); ++c) {
+                if (c == column) continue;
+                const QString name = widget->horizontalHeaderItem(c)->text();
+                contexts.emplace_back(name, m_contexts_table.get(value, name));
             }
+            QString text = workbook_note_text(contexts);
+            if (!text.isEmpty()) notes.push_back({value, std::move(text)});
+        }
+        if (notes.empty()) {
+            failures << header + ": " + texts::WRITE_NO_CONTEXTS;
+            continue;
+        }
+        WorkbookNotesResult result;
+        QString failure;
+        {
+            WaitingBox box(texts::WAIT_WRITE_DOCUMENT, this);
+            failure = run_beside_interface([&] {
+                try {
+                    result = write_notes_into_workbook(path, notes);
+                } catch (const DocumentError& e) {
+                    throw std::runtime_error(
+                        QString("Не удалось прочитать книгу \"%1\": %2").arg(header, QString::fromUtf8(e.what())).toStdString());
+                }
+            });
+        }
+        if (!failure.isEmpty()) {
+            failures << failure;
+            continue;
+        }
+        QString line = QString("%1: записано значений %2").arg(header).arg(result.written);
+        if (!result.not_found.isEmpty()) line += QString(", не найдено в книге %1").arg(result.not_found.size());
+        done << line;
+    }
+    if (!failures.isEmpty())
+        prompter().show_message(MessageKind::Critical, "Ошибка", failures.join("\n"), done.join("\n"));
+    else if (!done.isEmpty())
+        prompter().show_message(MessageKind::Information, texts::WRITE_DONE_TITLE, done.join("\n"));
+}
+
+QString Ui_MainWindow::run_beside_interface(const std::function<void()>& work) {
+    // Long work runs beside the interface, which stays painted but takes no input meanwhile.
+    QFutureWatcher<QString> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
+    setEnabled(false);
+    watcher.setFuture(QtConcurrent::run([&work]() -> QString {
+        try {
+            work();
+            return {};
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    }));
+    if (!watcher.isFinished()) loop.exec();
+    watcher.waitForFinished();
+    setEnabled(true);
+    return watcher.result();
 }
 
 QString Ui_MainWindow::report_context(const QString& type, const QString& value) const {

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -24,6 +25,7 @@ class QUrl;
 
 namespace korval {
 
+class GraphVisualization;
 class QTableWithCopy;
 
 class Ui_MainWindow : public QMainWindow {
@@ -48,7 +50,11 @@ public:
     void open_selected_documents();
     void save_tables();
     void add_objects_to_general_list();
+    // Writes the contexts of the current tab's values into the selected ".xlsx" documents.
+    void add_data_to_doc();
     void start_new_session();
+    // The matches as a graph in a new graph window, which is returned.
+    GraphVisualization* draw_matches_graph();
 
     const DocumentsMatchesParser& parser() const { return *m_parser; }
     const Tables& tables() const { return m_parser->tables(); }
@@ -80,6 +86,10 @@ private:
     void extract_documents_contexts(const QStringList& types);
     QStringList document_columns(const QString& type) const;
     QString report_context(const QString& type, const QString& value) const;
+    // The first run document whose path ends with the name; empty when none.
+    QString document_path(const QString& name) const;
+    // Runs the work on a worker thread while the window keeps painting; the error text, or empty.
+    QString run_beside_interface(const std::function<void()>& work);
     void paint_highlights(const QString& type, QTableWithCopy* widget);
     Prompter& prompter() const;
 
@@ -98,6 +108,7 @@ private:
     int m_number_of_processed_files = 0;
     int m_contexts_extractions = 0;
     bool m_session_ended = false;
+    std::vector<std::unique_ptr<GraphVisualization>> m_graph_windows;  // only when no one else keeps them
 
     QTabWidget* m_tabs = nullptr;
     QLabel* m_no_results = nullptr;

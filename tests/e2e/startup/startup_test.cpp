@@ -155,3 +155,29 @@ TEST(Startup, MissingNameDataStopsTheStartNamingTheFile) {
         EXPECT_TRUE(err.contains(c.named_path)) << err.toStdString();
     }
 }
+
+TEST(Startup, StartCodeOnAFolderRunsTheSearchBeforeTheEventLoop) {
+    ScratchDir dir;
+    const QString exe = install_copy(dir);
+    write_file(dir.file("bin/config.ini"), MINIMAL_CONFIG);
+    write_file(dir.file("home/u.json"), R"({"version": "1.30", "settings": {"Уровень логирования": "INFO"}})");
+    write_file(dir.file("docs/a.txt"), "ООО \"Ромашка\", ИНН 7707083893, почта info@romashka.ru\n");
+    write_file(dir.file("docs/b.txt"), "Поставщик: ИНН 7707083893\n");
+    QProcess process;
+    process.setProcessEnvironment(offscreen_environment(dir));
+    // The code after the path: codes are found by value wherever they stand.
+    process.start(exe, {dir.file("docs"), "2"});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray out;
+    EXPECT_TRUE(wait_until([&] {
+        process.waitForReadyRead(50);
+        out += process.readAllStandardOutput();
+        return out.contains("Number of tables:");
+    })) << out.toStdString();
+    EXPECT_TRUE(out.contains("Start mode PROCESS_ALL_OBJECTS"));
+    EXPECT_FALSE(out.contains("Number of tables: 0"));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+}

@@ -1,5 +1,7 @@
 #include "results_fixture.h"
 
+#include "search/result_workbook.h"
+#include "graph_window/graph_visualization.h"
 #include "search/results_texts.h"
 #include "tables/qtable_with_copy.h"
 
@@ -8,7 +10,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QMainWindow>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -84,8 +88,7 @@ TEST(ResultsWindow, TablesShowPercentagesAndPlusMarks) {
     for (QPushButton* button : window->buttons()) shown << button->text();
     EXPECT_EQ(shown, labels);
     EXPECT_FALSE(window->button("Контекст СУБД")->isEnabled());
-    EXPECT_FALSE(window->button("Схема")->isEnabled());
-    EXPECT_FALSE(window->button("Схема")->toolTip().isEmpty());
+    EXPECT_TRUE(window->button("Схема")->isEnabled());
     EXPECT_EQ(window->button("Сохранить")->shortcut(), QKeySequence("Ctrl+S"));
 }
 
@@ -266,6 +269,40 @@ TEST(ResultsWindow, SavesReportThroughTheDialog) {
     EXPECT_EQ(f.prompter.messages.back().kind, MessageKind::Critical);
 }
 
+TEST(ResultsWindow, WritesContextsIntoTheSelectedWorkbook) {
+    ResultsFixture f;
+    f.document("a.txt", "письмо office@romashka.ru пришло\n");
+    RunData data;
+    data["реестр"]["E-mail"] = QStringList{"office@romashka.ru"};
+    save_data_to_file(data, f.dir.file("docs/book.xlsx"));
+    auto window = f.window();
+    QTableWithCopy* table = window->interface_table("E-mail");
+    ASSERT_NE(table, nullptr);
+    window->tabs()->setCurrentWidget(table);
+    QPushButton* write = window->button(texts::WRITE_TO_DOCUMENT);
+    ASSERT_TRUE(write->isEnabled());
+
+    // No workbook column selected: the user is told what to select, nothing is written.
+    table->clearSelection();
+    table->selectionModel()->select(table->model()->index(0, 0), QItemSelectionModel::Select);
+    write->click();
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(f.prompter.messages.back().text, texts::WRITE_NOTHING_SELECTED);
+    EXPECT_EQ(sheet_rows(f.dir.file("docs/book.xlsx"))[1], "E-mail|office@romashka.ru|реестр");
+
+    // Contexts extracted, then hidden again: the workbook still gets the contexts, not the "+" marks.
+    QPushButton* contexts = window->button(texts::ALL_TYPES_CONTEXTS);
+    contexts->click();
+    contexts->click();
+    ASSERT_EQ(table->item(0, column_of(table, "a.txt"))->text(), "+");
+    table->selectionModel()->select(table->model()->index(0, column_of(table, "book.xlsx")), QItemSelectionModel::Select);
+    write->click();
+    EXPECT_EQ(f.prompter.messages.back().kind, MessageKind::Information) << f.prompter.messages.back().text.toStdString();
+    EXPECT_EQ(sheet_rows(f.dir.file("docs/book.xlsx")),
+              (QStringList{"Тип|Значение|Документ|",
+                           "E-mail|office@romashka.ru|реестр|------>(a.txt): письмо office@romashka.ru пришло\n"}));
+}
+
 TEST(ResultsWindow, AddsValuesToGeneralListAndReportsUnwritable) {
     ResultsFixture f;
     f.document("a.txt", "office@romashka.ru, ООО \"Ωмега\", jürgen@mail.ru, www.müller.de\n");
@@ -321,4 +358,35 @@ TEST(ResultsWindow, ClosingEndsTheSessionOnce) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "End of session\n");
     EXPECT_EQ(ended.count(), 1);
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST(ResultsWindow, GraphButtonOpensAGraphWindowOnTheLiveSettings) {
+    ResultsFixture f;
+    f.document("a.txt", "office@romashka.ru\n");
+    f.document("b.txt", "office@romashka.ru\n");
+    auto window = f.window();
+    // Without a dialogue to keep it, the results window keeps the graph window itself.
+    GraphVisualization* graph = window->draw_matches_graph();
+    ASSERT_TRUE(graph);
+    EXPECT_TRUE(graph->root_window()->isVisible());
+    EXPECT_EQ(&graph->settings().settings(), &f.settings.settings());
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+
+    // With a keeper (the main dialogue), the window goes there, made from the keeper's inputs.
+    ResultsInputs in = f.inputs();
+    std::vector<std::unique_ptr<GraphVisualization>> kept;
+    int made = 0;
+    in.make_graph_window = [&] {
+        ++made;
+        return GraphWindowInputs(GraphSettings(f.settings), SearchSettings::of(f.settings));
+    };
+    in.keep_graph_window = [&](std::unique_ptr<GraphVisualization> w) {
+        kept.push_back(std::move(w));
+        return kept.back().get();
+    };
+    auto second = f.window(std::move(in));
+    second->button(texts::GRAPH)->click();
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept.front()->root_window()->isVisible());
 }

@@ -156,6 +156,11 @@ QString XlsxReader::sheet_name(int sheet) const {
     return m_sheets[static_cast<size_t>(sheet)].name;
 }
 
+QString XlsxReader::sheet_part(int sheet) const {
+    if (sheet < 0 || sheet >= sheet_count()) throw DocumentError("no such sheet");
+    return m_sheets[static_cast<size_t>(sheet)].part;
+}
+
 void XlsxReader::read_workbook(const QString& workbook_part) {
     const auto relationships = read_relationships(*m_zip, workbook_part);
     QXmlStreamReader xml(m_zip->read(workbook_part, SMALL_PART_LIMIT));

@@ -24,6 +24,8 @@ public:
     QString sheet_name(int sheet) const override;
     void read_sheet(int sheet,
                     const std::function<bool(int row_index, const std::vector<Cell>& cells)>& on_row) override;
+    // The archive part that holds the sheet's cells (for editing it in place).
+    QString sheet_part(int sheet) const;
 
 private:
     struct Sheet {
