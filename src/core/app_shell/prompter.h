@@ -40,6 +40,24 @@ public:
     // ---- Canvas ----
     // The path-search parameters over the object types of the graph; absent when cancelled.
     virtual std::optional<PathParameters> ask_path_parameters(const QStringList& types);
+
+    // ---- Graph window ----
+    // A box with the given button labels (no "no" or "action" button when absent); the label of the
+    // button pressed, absent when the box was closed without one.
+    virtual std::optional<QString> ask_with_buttons(MessageKind kind, const QString& title, const QString& text,
+                                                    const QString& yes, const std::optional<QString>& no,
+                                                    const std::optional<QString>& action) {
+        return std::nullopt;
+    }
+    // Several existing files; empty when cancelled.
+    virtual QStringList ask_open_files(const QString& title, const QString& filter) { return {}; }
+    // The save-file dialog proposing a file name.
+    virtual std::optional<QString> ask_save_file_named(const QString& title, const QString& proposed,
+                                                       const QString& filter) {
+        return ask_save_file(title, filter);
+    }
+    // The text on the clipboard (empty when there is none).
+    virtual QString clipboard_text() { return {}; }
 };
 
 // The prompter of the running program (the window one in the desktop program).

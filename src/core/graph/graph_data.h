@@ -132,7 +132,7 @@ public:
 
     // Hides by limits, groups visually, formats, lays out and autosaves as the settings say, then
     // shows the message as done.
-    void end_action(const QString& message, const QStringList& nodes = {});
+    virtual void end_action(const QString& message, const QStringList& nodes = {});
     // Hides the visible nodes within the limits of "Скрытие вершины" and shows again those hidden
     // before that are beyond them now.
     void hide_by_parameters();

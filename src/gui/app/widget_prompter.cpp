@@ -4,6 +4,8 @@
 #include "graph/graph_types.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -96,6 +98,46 @@ std::optional<PathParameters> WidgetPrompter::ask_path_parameters(const QStringL
     PathParametersDialog dialog(types, parent_window());
     PathParameters answer = dialog.ask();
     return answer;
+}
+
+}  // namespace korval
+
+// ---- Graph window ----
+namespace korval {
+
+std::optional<QString> WidgetPrompter::ask_with_buttons(MessageKind kind, const QString& title, const QString& text,
+                                                        const QString& yes, const std::optional<QString>& no,
+                                                        const std::optional<QString>& action) {
+    // No parent: the box belongs to no graph window in particular.
+    QMessageBox box;
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(kind == MessageKind::Critical  ? QMessageBox::Critical
+                : kind == MessageKind::Warning ? QMessageBox::Warning
+                                               : QMessageBox::Information);
+    box.addButton(yes, QMessageBox::YesRole);
+    if (no) box.addButton(*no, QMessageBox::NoRole);
+    if (action) box.addButton(*action, QMessageBox::ActionRole);
+    box.exec();
+    auto* pressed = qobject_cast<QPushButton*>(box.clickedButton());
+    if (!pressed) return std::nullopt;
+    return pressed->text();
+}
+
+QStringList WidgetPrompter::ask_open_files(const QString& title, const QString& filter) {
+    return QFileDialog::getOpenFileNames(nullptr, title, QString(), filter);
+}
+
+std::optional<QString> WidgetPrompter::ask_save_file_named(const QString& title, const QString& proposed,
+                                                           const QString& filter) {
+    const QString path = QFileDialog::getSaveFileName(parent_window(), title, proposed, filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+QString WidgetPrompter::clipboard_text() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text() : QString();
 }
 
 }  // namespace korval

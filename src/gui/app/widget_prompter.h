@@ -21,6 +21,15 @@ public:
 
     // ---- Canvas ----
     std::optional<PathParameters> ask_path_parameters(const QStringList& types) override;
+
+    // ---- Graph window ----
+    std::optional<QString> ask_with_buttons(MessageKind kind, const QString& title, const QString& text,
+                                            const QString& yes, const std::optional<QString>& no,
+                                            const std::optional<QString>& action) override;
+    QStringList ask_open_files(const QString& title, const QString& filter) override;
+    std::optional<QString> ask_save_file_named(const QString& title, const QString& proposed,
+                                               const QString& filter) override;
+    QString clipboard_text() override;
 };
 
 }  // namespace korval

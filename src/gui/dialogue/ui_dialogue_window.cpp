@@ -203,6 +203,7 @@ GraphWindowInputs Ui_dialogue_window::graph_window_inputs() {
     inputs.visualization_window_title = results_texts::GRAPH;
     inputs.windows_icon = m_icon;
     inputs.dialogue = this;
+    inputs.special_dictionaries_path = m_special_dictionaries_path;
     return inputs;
 }
 

@@ -33,6 +33,10 @@ struct GraphWindowInputs {
     QString visualization_window_title = QStringLiteral("Схема");
     QIcon windows_icon;
     DialogueHost* dialogue = nullptr;  // may be absent (tests, tools)
+    // The folder of the personal lists (offered under "Списки"); absent: no lists.
+    std::optional<QString> special_dictionaries_path;
+    // Check name → check, as in the settings; absent: no checks.
+    const nlohmann::ordered_json* checks = nullptr;
 };
 
 }  // namespace korval

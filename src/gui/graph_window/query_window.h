@@ -1,0 +1,42 @@
+#pragma once
+// The parameter window of a quick-access query run with no node selected: one field per parameter
+// of the query; "ОК" hands the typed values over, "Отмена" closes.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QIcon;
+
+namespace korval {
+
+// Marks a parameter whose value is secret (typed into a password field, never stored in a node).
+inline constexpr QChar SYMBOL_SECRET_VARIABLE = QLatin1Char('%');
+
+// The distinct names written between "{" and "}" (shortest match) in the texts, sorted.
+QStringList query_parameter_names(const QStringList& texts);
+
+// Field name → typed text, in the order of the fields.
+using QueryFields = std::vector<std::pair<QString, QString>>;
+
+class QueryWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `accepted` gets the fields when "ОК" is pressed; the window closes afterwards.
+    QueryWindow(const QString& title, const QStringList& parameters, const QIcon& icon,
+                std::function<void(const QueryFields&)> accepted);
+
+    static bool is_secret(const QString& parameter) { return parameter.startsWith(SYMBOL_SECRET_VARIABLE); }
+
+private:
+    void accept();
+
+    QStringList m_parameters;
+    std::function<void(const QueryFields&)> m_accepted;
+};
+
+}  // namespace korval
