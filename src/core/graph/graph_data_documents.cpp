@@ -330,6 +330,14 @@ void GraphData::add_documents_start(const MatchesGraph& start, const OrderedMap<
         }
     }
     const QStringList made = group_nodes_by_types(objects);
+    // A value alone in its type and set of documents joins no group; it is drawn on its own, or the
+    // values found in several documents (the point of this graph) would never appear.
+    const QStringList visible = get_visualized_nodes();
+    const QSet<QString> shown(visible.begin(), visible.end());
+    for (const QString& name : objects) {
+        const ModifiedNode* node = get_node(name);
+        if (node && !node->is_member() && !shown.contains(name) && get_type_to_hide(node->type())) add_node_with_edges(name);
+    }
     if (m_settings.flag(graph_settings::AUTO_VISUAL_GROUPING)) group_visual(objects + made, false);
 }
 

@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -213,6 +214,11 @@ QDockWidget* GraphVisualization::dock(const QString& name) const {
 void GraphVisualization::open_visualization_window() {
     m_root_window->show();
     if (m_canvas_sub_window) m_canvas_sub_window->showMaximized();
+    // A start graph is laid out before the view has its size: once it has, the whole graph is shown.
+    if (!m_inputs.start_graph.nodes.empty()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        fit_view();
+    }
 }
 
 void GraphVisualization::show_hide_widget(QWidget* widget) {

@@ -205,6 +205,9 @@ TEST_F(DocumentsTest, ResultsGraphDocumentsInARowObjectsAroundThemWithContextLab
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(graph.group_of("z@y.ru"), group);
     EXPECT_EQ(graph.group_of("1234567894"), nullptr);
+    // The tax number found in both documents joins no group and is drawn on its own, with its links.
+    EXPECT_TRUE(graph.is_visible("1234567894"));
+    EXPECT_FALSE(graph.is_visible("x@y.ru"));
 }
 
 TEST_F(DocumentsTest, AnswerRowsAreNamedByTagTagColumnOrPattern) {

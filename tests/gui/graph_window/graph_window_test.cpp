@@ -573,6 +573,52 @@ TEST_F(GraphWindowTest, RootWindowPaintsItsFrame) {
     EXPECT_TRUE(shot.save(path, "PNG"));
 }
 
+// The sample documents read into a real window: document nodes, their objects grouped by type, a
+// selected node and a highlighted path between two documents.
+TEST_F(GraphWindowTest, SampleDocumentsBecomeAGraphWithGroupsAndAPath) {
+    env.settings.formats()[".csv"] = true;
+    env.settings.formats()[".xlsx"] = true;
+    GraphVisualization window(inputs());
+    window.open_visualization_window();
+    window.dock("Журнал")->show();
+    window.dock("Фильтры")->show();
+    window.add_documents({QStringLiteral(KORVAL_SOURCE_DIR) + "/samples/documents"});
+    ASSERT_TRUE(wait_for([&] { return window.graph().node_count() > 10; }));
+    ASSERT_TRUE(wait_for([&] { return window.status_line()->toPlainText() == "Выполнено"; }));
+
+    QStringList documents, groups;
+    for (const auto& [name, node] : window.graph().nodes()) {
+        if (node.value.type() == "Документ") documents.push_back(name);
+        if (node.value.is_group()) groups.push_back(name);
+    }
+    EXPECT_EQ(documents.size(), 5);
+    EXPECT_FALSE(groups.isEmpty());
+    window.redistribute_nodes("Центровое распределение");
+
+    // A path from a document through one of its groups to the group's other neighbour, when it has one.
+    QStringList path;
+    for (const QString& group : groups) {
+        const auto* links = window.graph().adjacency(group);
+        if (!links) continue;
+        QStringList neighbours;
+        for (const auto& [other, edge] : *links) neighbours.push_back(other);
+        if (neighbours.size() >= 2) {
+            path = QStringList{neighbours[0], group, neighbours[1]};
+            break;
+        }
+        if (path.isEmpty() && !neighbours.isEmpty()) path = QStringList{neighbours[0], group};
+    }
+    ASSERT_GE(path.size(), 2);
+    window.add_nodes_path(path);
+    window.select_node(documents.last());
+    QApplication::processEvents();
+    EXPECT_TRUE(window.get_selected_nodes_names().contains(documents.last()));
+
+    const QImage shot = window.root_window()->grab().toImage();
+    const QString keep = qEnvironmentVariable("KORVAL_GRAPH_SCREENSHOT");
+    EXPECT_TRUE(shot.save(keep.isEmpty() ? temp.file("graph.png") : keep, "PNG"));
+}
+
 TEST_F(GraphWindowTest, SavedGraphOpensAgainAndAFailedSaveSaysSo) {
     auto window = make_window();
     window->add_node("ООО Ромашка", NodeInit{std::nullopt, {{"type", "Компания"}}, {{"ИНН", "7701234567"}}, true, nullptr, true});

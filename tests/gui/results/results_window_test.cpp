@@ -371,6 +371,10 @@ TEST(ResultsWindow, GraphButtonOpensAGraphWindowOnTheLiveSettings) {
     EXPECT_TRUE(graph->root_window()->isVisible());
     EXPECT_EQ(&graph->settings().settings(), &f.settings.settings());
     EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+    // The matches are laid out at once: both documents, the shared value linked to each.
+    for (const char* name : {"a.txt", "b.txt", "office@romashka.ru"}) EXPECT_TRUE(graph->get_node(name)) << name;
+    EXPECT_TRUE(graph->graph().has_edge("a.txt", "office@romashka.ru"));
+    EXPECT_TRUE(graph->graph().has_edge("b.txt", "office@romashka.ru"));
 
     // With a keeper (the main dialogue), the window goes there, made from the keeper's inputs.
     ResultsInputs in = f.inputs();
