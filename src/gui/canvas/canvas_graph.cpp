@@ -12,6 +12,8 @@
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
 
+#include <cmath>
+
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGraphicsScene>
@@ -64,7 +66,7 @@ void CanvasGraph::set_label(NodeItem* item, const QString& name) {
     NodeLabel* label = item->label();
     const QString visible = shortened_node_name(name);
     label->setPlainText(visible);
-    const double width = QFontMetrics(label->font()).horizontalAdvance(visible) + 10;
+    const double width = std::ceil(label->text_advance(visible)) + 10;
     label->setTextWidth(width);
     const QRectF box = item->boundingRect();
     const int height = static_cast<int>(label->boundingRect().height());
@@ -260,8 +262,7 @@ void CanvasGraph::change_node_size(const QString& name, int size) {
 void CanvasGraph::change_label_color(const QString& name) {
     NodeItem* item = m_flowchart->node(name);
     if (!item) return;
-    item->label()->setHtml(QString::fromUtf8(canvas_texts::LABEL_HIGHLIGHT_OPEN) + name.toHtmlEscaped() +
-                           QString::fromUtf8(canvas_texts::DIV_CLOSE));
+    item->label()->set_highlighted(name);
 }
 
 void CanvasGraph::label_click_to_edit(NodeItem* item) {

@@ -1,51 +1,205 @@
 #include "canvas/node_label.h"
 
+#include "canvas/canvas_texts.h"
 #include "canvas/modified_flowchart.h"
 #include "canvas/node_item.h"
 
+#include <QFontMetricsF>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace korval {
 
 namespace {
 // Below this scale a label would be a few pixels high.
 constexpr double LABEL_LEVEL_OF_DETAIL = 0.15;
+// The space a text item keeps around its text; the drawn label keeps the same, so the box layout
+// is the same whether the name is drawn or edited.
+constexpr double MARGIN = 4.0;
+const QColor TEXT_COLOR(30, 30, 30);
+const QColor HIGHLIGHT_BACKGROUND(167, 242, 167);
+constexpr int WRAP_FLAGS = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+
+// Labels use a handful of fonts (one per node size): their metrics are made once.
+const QFontMetricsF& metrics(const QFont& font) {
+    static std::vector<std::pair<QFont, QFontMetricsF>> cache;
+    for (const auto& [known, known_metrics] : cache)
+        if (known == font) return known_metrics;
+    if (cache.size() > 64) cache.clear();
+    cache.emplace_back(font, QFontMetricsF(font));
+    return cache.back().second;
+}
 }  // namespace
 
-NodeLabel::NodeLabel(NodeItem* node) : QGraphicsTextItem(node), m_node(node) {
-    setDefaultTextColor(QColor(30, 30, 30));
-    setTextInteractionFlags(Qt::TextEditorInteraction);
+// The in-place editor: an ordinary editable text item, alive only while the name is edited.
+class NodeLabelEditor : public QGraphicsTextItem {
+public:
+    explicit NodeLabelEditor(NodeLabel* label) : QGraphicsTextItem(label), m_label(label) {
+        setDefaultTextColor(TEXT_COLOR);
+        setTextInteractionFlags(Qt::TextEditorInteraction);
+    }
+    void forget_label() { m_label = nullptr; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QGraphicsTextItem::focusInEvent(event);
+        if (m_label) m_label->editor_focused();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QGraphicsTextItem::focusOutEvent(event);
+        if (NodeLabel* label = m_label) {
+            m_label = nullptr;
+            label->editor_left();
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->accept();
+            clearFocus();
+            return;
+        }
+        QGraphicsTextItem::keyPressEvent(event);
+    }
+
+private:
+    NodeLabel* m_label;
+};
+
+NodeLabel::NodeLabel(NodeItem* node) : QGraphicsItem(node), m_node(node) {
+    setAcceptedMouseButtons(Qt::LeftButton);
+    m_static.setTextFormat(Qt::PlainText);
 }
 
-void NodeLabel::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
-    if (!m_editing && option->levelOfDetailFromTransform(painter->worldTransform()) < LABEL_LEVEL_OF_DETAIL) return;
-    QGraphicsTextItem::paint(painter, option, widget);
+NodeLabel::~NodeLabel() {
+    if (m_editor) m_editor->forget_label();
 }
 
-void NodeLabel::focusInEvent(QFocusEvent* event) {
-    QGraphicsTextItem::focusInEvent(event);
-    if (m_editing || !m_node) return;
-    m_editing = true;
+QRectF NodeLabel::boundingRect() const {
+    if (m_editor) return m_editor->boundingRect();
+    ensure_layout();
+    return m_rect;
+}
+
+void NodeLabel::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
+    if (m_editor || m_text.isEmpty()) return;
+    if (option->levelOfDetailFromTransform(painter->worldTransform()) < LABEL_LEVEL_OF_DETAIL) return;
+    ensure_layout();
+    const QRectF text_rect = m_rect.adjusted(MARGIN, MARGIN, -MARGIN, -MARGIN);
+    if (m_highlighted) painter->fillRect(text_rect, HIGHLIGHT_BACKGROUND);
+    painter->setFont(m_font);
+    painter->setPen(TEXT_COLOR);
+    if (m_wraps)
+        painter->drawText(text_rect, WRAP_FLAGS, m_text);
+    else
+        painter->drawStaticText(text_rect.topLeft(), m_static);
+}
+
+QString NodeLabel::toPlainText() const { return m_editor ? m_editor->toPlainText() : m_text; }
+
+void NodeLabel::setPlainText(const QString& text) {
+    if (m_editor) {
+        prepareGeometryChange();
+        m_editor->setPlainText(text);
+        return;
+    }
+    m_text = text;
+    m_highlighted = false;
+    text_changed();
+}
+
+void NodeLabel::set_highlighted(const QString& text) {
+    if (m_editor) {
+        prepareGeometryChange();
+        m_editor->setHtml(QString::fromUtf8(canvas_texts::LABEL_HIGHLIGHT_OPEN) + text.toHtmlEscaped() +
+                          QString::fromUtf8(canvas_texts::DIV_CLOSE));
+        return;
+    }
+    m_text = text;
+    m_highlighted = true;
+    text_changed();
+}
+
+void NodeLabel::setFont(const QFont& font) {
+    if (m_editor) m_editor->setFont(font);
+    m_font = font;
+    text_changed();
+}
+
+void NodeLabel::setTextWidth(double width) {
+    if (m_editor) m_editor->setTextWidth(width);
+    m_width = width;
+    text_changed();
+}
+
+void NodeLabel::text_changed() {
+    prepareGeometryChange();
+    m_laid_out = false;
+    update();
+}
+
+double NodeLabel::text_advance(const QString& text) const { return metrics(m_font).horizontalAdvance(text); }
+
+void NodeLabel::ensure_layout() const {
+    if (m_laid_out) return;
+    m_laid_out = true;
+    const QFontMetricsF& fm = metrics(m_font);
+    const double advance = fm.horizontalAdvance(m_text);
+    // No width set: one line as wide as the text, as a text item does.
+    const double width = m_width < 0 ? advance + 2 * MARGIN : m_width;
+    const double room = std::max(1.0, width - 2 * MARGIN);
+    m_wraps = advance > room;
+    double text_height = fm.height();
+    if (m_wraps) text_height = std::max(text_height, fm.boundingRect(QRectF(0, 0, room, 1.0e6), WRAP_FLAGS, m_text).height());
+    m_rect = QRectF(0, 0, width, std::ceil(text_height + 2 * MARGIN));
+    if (!m_wraps) m_static.setText(m_text);
+}
+
+void NodeLabel::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || m_editor) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const double width = boundingRect().width();
+    prepareGeometryChange();
+    m_editor = new NodeLabelEditor(this);
+    m_editor->setFont(m_font);
+    m_editor->setTextWidth(width);
+    m_editor->setPlainText(m_text);
+    m_reported_focus = false;
+    update();
+    // Focus reports the start of editing to the canvas, which shows the whole name.
+    m_editor->setFocus(Qt::MouseFocusReason);
+}
+
+void NodeLabel::editor_focused() {
+    if (m_reported_focus || !m_node) return;
+    m_reported_focus = true;
     m_node->chart()->node_label_focused(m_node);
 }
 
-void NodeLabel::focusOutEvent(QFocusEvent* event) {
-    QGraphicsTextItem::focusOutEvent(event);
-    if (!m_editing || !m_node) return;
-    m_editing = false;
+void NodeLabel::editor_left() {
+    NodeLabelEditor* editor = m_editor;
+    if (!editor) return;
+    const QString edited = editor->toPlainText();
+    prepareGeometryChange();
+    m_editor = nullptr;
+    m_width = editor->textWidth();
+    editor->hide();
+    editor->deleteLater();
+    m_text = edited;
+    m_highlighted = false;
+    text_changed();
     // The handler may rename, merge or close the node: nothing of this item is used afterwards.
-    m_node->chart()->node_label_changed(m_node);
-}
-
-void NodeLabel::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        clearFocus();
-        return;
-    }
-    QGraphicsTextItem::keyPressEvent(event);
+    if (m_reported_focus && m_node) m_node->chart()->node_label_changed(m_node);
 }
 
 }  // namespace korval

@@ -1,29 +1,68 @@
 #pragma once
-// The name label under a node box: rich text, editable in place. It is not drawn when the view is
-// zoomed out so far that text would be unreadable (thousands of labels cost most of a repaint).
+// The name label under a node box. It paints its text itself (a laid-out static text and shared
+// font metrics), because one editable text item per node made showing thousands of nodes slow;
+// the editable text item is made only while the user edits the name and dropped when editing ends.
+// It is not drawn when the view is zoomed out so far that text would be unreadable.
 
-#include <QGraphicsTextItem>
+#include <QColor>
+#include <QFont>
+#include <QGraphicsItem>
+#include <QStaticText>
 
 namespace korval {
 
 class NodeItem;
+class NodeLabelEditor;
 
-class NodeLabel : public QGraphicsTextItem {
+class NodeLabel : public QGraphicsItem {
 public:
     explicit NodeLabel(NodeItem* node);
+    ~NodeLabel() override;
 
+    QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // While the name is edited these read and change the editor's text.
+    QString toPlainText() const;
+    void setPlainText(const QString& text);
+    // The whole name on the highlight background.
+    void set_highlighted(const QString& text);
+    bool highlighted() const { return m_highlighted; }
+    QFont font() const { return m_font; }
+    void setFont(const QFont& font);
+    // The width the text is laid out in (a longer text wraps), as a text item's text width.
+    void setTextWidth(double width);
+    double textWidth() const { return m_width; }
+    bool editing() const { return m_editor != nullptr; }
+    // How wide the text is in one line in the label's font.
+    double text_advance(const QString& text) const;
+
     // The node is being destroyed: focus changes during its removal report nothing.
     void forget_node() { m_node = nullptr; }
 
+    // Called by the editor.
+    void editor_focused();
+    void editor_left();
+
 protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
+    void text_changed();
+    void ensure_layout() const;
+
     NodeItem* m_node;
-    bool m_editing = false;
+    NodeLabelEditor* m_editor = nullptr;
+    QString m_text;
+    QFont m_font;
+    double m_width = -1.0;
+    bool m_highlighted = false;
+    bool m_reported_focus = false;
+    // Laid out when first needed, so setting text, font and width in a row lays out once.
+    mutable bool m_laid_out = false;
+    mutable bool m_wraps = false;
+    mutable QRectF m_rect;
+    mutable QStaticText m_static;
 };
 
 }  // namespace korval

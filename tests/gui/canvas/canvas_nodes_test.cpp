@@ -5,6 +5,10 @@
 #include "canvas/node_pictures.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -55,6 +59,95 @@ TEST_F(CanvasTest, RenamingOntoAnExistingNodeLeavesOneCanvasNode) {
     EXPECT_EQ(graph->get_visualized_nodes(), QStringList{"second"});
     EXPECT_EQ(chart().node_count(), 1);
     EXPECT_EQ(item("second")->label()->toPlainText(), "second");
+}
+
+// Pixels of the label drawn at a scale: how many are not white, how many have the highlight green.
+struct LabelPixels {
+    int ink = 0;
+    int green = 0;
+};
+
+LabelPixels draw_label(NodeLabel* label, double scale) {
+    QImage image(800, 200, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        QStyleOptionGraphicsItem option;
+        label->paint(&painter, &option, nullptr);
+    }
+    LabelPixels pixels;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour != QColor(Qt::white)) ++pixels.ink;
+            if (colour == QColor(167, 242, 167)) ++pixels.green;
+        }
+    return pixels;
+}
+
+TEST_F(CanvasTest, LabelIsDrawnUnlessZoomedFarOutAndHighlightShowsTheWholeName) {
+    const QString name = QString(45, QLatin1Char('w'));
+    add(name);
+    NodeLabel* label = item(name)->label();
+    EXPECT_GT(draw_label(label, 1.0).ink, 0);
+    EXPECT_EQ(draw_label(label, 1.0).green, 0);
+    EXPECT_EQ(draw_label(label, 0.1).ink, 0);
+
+    graph->change_label_color(name);
+    EXPECT_EQ(label->toPlainText(), name);
+    EXPECT_GT(draw_label(label, 1.0).green, 0);
+
+    graph->hide_node_label(name);
+    EXPECT_FALSE(label->isVisible());
+    graph->show_node_label(name);
+    EXPECT_TRUE(label->isVisible());
+}
+
+TEST_F(CanvasTest, LabelFontFollowsTheNodeSize) {
+    add("sized");
+    NodeItem* node = item("sized");
+    const int before = node->label()->font().pointSize();
+    const double width = node->label()->boundingRect().width();
+    graph->change_node_size("sized", node->box_size() * 2);
+    EXPECT_EQ(node->label()->font().pointSize(), before * 2);
+    EXPECT_GT(node->label()->boundingRect().width(), width);
+    EXPECT_EQ(node->label()->toPlainText(), "sized");
+}
+
+TEST_F(CanvasTest, ClickingIntoALabelEditsTheWholeNameAndLeavingRenames) {
+    const QString name = QString(45, QLatin1Char('e'));
+    add(name);
+    show_window();
+    QApplication::setActiveWindow(chart().chart_window());
+    ASSERT_TRUE(chart().scene()->isActive());
+    NodeItem* node = item(name);
+    NodeLabel* label = node->label();
+    chart().view()->centerOn(label);
+    const QPoint at = chart().view()->mapFromScene(label->mapToScene(label->boundingRect().center()));
+    send_mouse(chart().view()->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    send_mouse(chart().view()->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(label->editing());
+    EXPECT_EQ(label->toPlainText(), name);
+    EXPECT_EQ(label->boundingRect().width(), node->boundingRect().width() * 3);
+
+    // Leaving without a change shows the shortened name again.
+    chart().scene()->setFocusItem(nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(label->editing());
+    EXPECT_EQ(label->toPlainText(), name.left(40) + "...");
+    EXPECT_TRUE(graph->has_node(name));
+
+    send_mouse(chart().view()->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    send_mouse(chart().view()->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(label->editing());
+    label->setPlainText("edited");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(chart().scene(), &enter);
+    QApplication::processEvents();
+    EXPECT_FALSE(graph->has_node(name));
+    EXPECT_EQ(graph->get_visualized_nodes(), QStringList{"edited"});
+    EXPECT_EQ(item("edited")->label()->toPlainText(), "edited");
 }
 
 TEST_F(CanvasTest, PicturesStopAtTheHundredthCanvasNode) {
