@@ -4,6 +4,7 @@
 #include "app_shell/settings_constants.h"
 #include "graph/graph_texts.h"
 #include "support/recording_graph_host.h"
+#include "support/settings_store.h"
 
 #include <QDir>
 
@@ -12,24 +13,6 @@
 namespace korval::test {
 
 using nlohmann::ordered_json;
-
-// The in-memory settings as loaded from a file with every default: a choice list stands for its first item.
-struct SettingsStore {
-    ordered_json settings = defaults();
-    ordered_json fields = default_fields();
-    ordered_json custom_types = ordered_json::object();
-
-    GraphSettings view() { return GraphSettings(settings, fields, custom_types); }
-
-    static ordered_json defaults() {
-        ordered_json values = default_settings();
-        for (auto& item : values.items())
-            if (!is_special_setting(item.key()) && !is_hidden_setting(item.key()) && item.value().is_array() &&
-                !item.value().empty())
-                item.value() = ordered_json(item.value().front());
-        return values;
-    }
-};
 
 class GraphTest : public ::testing::Test {
 protected:

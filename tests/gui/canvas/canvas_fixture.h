@@ -11,6 +11,7 @@
 #include "canvas/node_label.h"
 #include "graph/graph_texts.h"
 #include "graph/graph_types.h"
+#include "support/settings_store.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -26,21 +27,6 @@
 namespace korval::test {
 
 using nlohmann::ordered_json;
-
-struct CanvasSettings {
-    ordered_json settings = defaults();
-    ordered_json fields = default_fields();
-    ordered_json custom_types = ordered_json::object();
-
-    static ordered_json defaults() {
-        ordered_json values = default_settings();
-        for (auto& item : values.items())
-            if (!is_special_setting(item.key()) && !is_hidden_setting(item.key()) && item.value().is_array() &&
-                !item.value().empty())
-                item.value() = ordered_json(item.value().front());
-        return values;
-    }
-};
 
 // A mouse event on the view's viewport, with its true global position (the scene finds items by it).
 inline void send_mouse(QWidget* viewport, QEvent::Type type, const QPoint& at, Qt::MouseButton button,
@@ -63,7 +49,7 @@ class CanvasTest : public ::testing::Test {
 protected:
     ScratchDir resources;
     ScratchDir user_pictures;
-    CanvasSettings store;
+    SettingsStore store;
     std::unique_ptr<CanvasGraph> graph;
 
     void SetUp() override {
@@ -74,7 +60,7 @@ protected:
 
     void make_graph() {
         graph.reset();
-        graph = std::make_unique<CanvasGraph>(GraphSettings(store.settings, store.fields, store.custom_types),
+        graph = std::make_unique<CanvasGraph>(store.view(),
                                               CanvasFolders{resources.path(), user_pictures.path()});
     }
 
