@@ -43,9 +43,6 @@ QString MorphAnalyzer::data_folder() {
     if (!from_env.isEmpty()) return from_env;
 
     QStringList candidates{QDir(program_folder()).filePath(QStringLiteral("data/morph"))};
-#ifdef KORVAL_SOURCE_DIR
-    candidates << QDir(QStringLiteral(KORVAL_SOURCE_DIR)).filePath(QStringLiteral("data/morph"));
-#endif
     for (const QString& folder : candidates)
         if (holds_dictionary(folder)) return folder;
     QStringList shown;
