@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,39 @@ TEST(MorphAnalyzer, NormalForms) {
             << QString::fromUtf16(word).toStdString() << "\n" << dump(parses).toStdString();
     }
     EXPECT_TRUE(any_with(analyzer().parse(u"Иванову"), "Surn", q(u"иванов")));
+}
+
+TEST(MorphAnalyzer, LexemeGivesEveryFormOfTheReading) {
+    // (word, grammemes of the wanted form, that form): dictionary words and a guessed one.
+    struct Case {
+        const char16_t* word;
+        const char* reading;  // grammemes the reading has
+        const char* wanted;   // grammemes of the form looked for in its lexeme
+        const char16_t* form;
+    };
+    const Case cases[] = {
+        {u"Ивановой", "Surn,femn,gent", "Surn,femn,sing,nomn", u"иванова"},
+        {u"Ивановой", "Surn,femn,gent", "Surn,masc,sing,nomn", u"иванов"},
+        {u"Андреевны", "Patr,femn,gent", "Patr,femn,sing,nomn", u"андреевна"},
+        {u"Игорем", "Name,ablt", "Name,sing,nomn", u"игорь"},
+        {u"Пупкиной", "Surn,femn,gent", "Surn,femn,sing,nomn", u"пупкина"},
+        {u"столами", "NOUN,plur,ablt", "sing,datv", u"столу"},
+    };
+    const auto has_all = [](const QString& tag, const char* grammemes) {
+        for (const QString& g : QString::fromLatin1(grammemes).split(','))
+            if (!tag.split(QRegularExpression("[, ]")).contains(g)) return false;
+        return true;
+    };
+    for (const Case& c : cases) {
+        const auto parses = analyzer().parse(QString::fromUtf16(c.word));
+        const auto reading = std::find_if(parses.begin(), parses.end(), [&](const Parse& p) { return has_all(p.tag, c.reading); });
+        ASSERT_NE(reading, parses.end()) << dump(parses).toStdString();
+        QStringList found;
+        for (const Parse& form : analyzer().lexeme(*reading))
+            if (has_all(form.tag, c.wanted)) found << form.word;
+        EXPECT_EQ(found.value(0), QString::fromUtf16(c.form)) << QString::fromUtf16(c.word).toStdString();
+    }
+    EXPECT_TRUE(analyzer().lexeme(analyzer().parse(q(u"2024")).front()).empty());
 }
 
 TEST(MorphAnalyzer, YoIsFoundFromYe) {

@@ -30,6 +30,8 @@ struct Candidate {
     std::uint16_t tag = 0;
     int paradigm = NO_PARADIGM;
     double score = 0.0;
+    int form = -1;
+    bool known = false;
 };
 
 // One word's analysis: readings collected by the analysers in turn, each reading of a word form
@@ -80,7 +82,8 @@ private:
                 if (!m_d.paradigms.valid(paradigm, form)) continue;
                 const std::uint16_t tag = m_d.paradigms.tag(paradigm, form);
                 if (!first_time(match.key, tag, paradigm)) continue;
-                out.push_back({match.key, m_d.paradigms.normal_form(paradigm, form, match.key), tag, paradigm, 1.0});
+                out.push_back({match.key, m_d.paradigms.normal_form(paradigm, form, match.key), tag, paradigm, 1.0,
+                               form, true});
             }
         }
     }
@@ -131,7 +134,8 @@ private:
                 if (!m_d.tags.productive(c.tag) || m_d.tags.proper(c.tag)) continue;
                 std::string word = prefix + c.word;
                 if (!first_time(word, c.tag, c.paradigm)) continue;
-                out.push_back({std::move(word), prefix + c.normal_form, c.tag, c.paradigm, c.score * GUESS_WEIGHT});
+                out.push_back({std::move(word), prefix + c.normal_form, c.tag, c.paradigm, c.score * GUESS_WEIGHT,
+                               c.form, false});
             }
         }
     }
@@ -165,8 +169,9 @@ private:
                         if (!m_d.tags.productive(tag)) continue;
                         totals[p] += count;
                         if (!first_time(word, tag, paradigm)) continue;
-                        guesses.push_back(
-                            {{word, m_d.paradigms.normal_form(paradigm, form, word), tag, paradigm, double(count)}, p});
+                        guesses.push_back({{word, m_d.paradigms.normal_form(paradigm, form, word), tag, paradigm,
+                                            double(count), form, false},
+                                           p});
                     }
                 }
                 if (totals[p] > 1.0) break;
@@ -229,13 +234,36 @@ std::vector<Parse> MorphAnalyzer::parse(const QString& word) const {
             continue;
         }
         parses.push_back({from_cyrillic_bytes(c.word), m_data->tags.text(c.tag), from_cyrillic_bytes(c.normal_form),
-                          c.score});
+                          c.score, c.paradigm, c.form, c.known});
     }
     return parses;
 }
 
 std::vector<Parse> MorphAnalyzer::parse(std::u16string_view word) const {
     return parse(QString(reinterpret_cast<const QChar*>(word.data()), int(word.size())));
+}
+
+std::vector<Parse> MorphAnalyzer::lexeme(const Parse& reading) const {
+    std::vector<Parse> forms;
+    if (reading.paradigm < 0 || reading.form < 0) return forms;
+    const auto paradigm = std::uint16_t(reading.paradigm), form = std::uint16_t(reading.form);
+    if (!m_data->paradigms.valid(paradigm, form)) return forms;
+    const auto word = to_cyrillic_bytes(reading.word);
+    if (!word) return forms;
+    const std::string normal = m_data->paradigms.normal_form(paradigm, form, *word);
+    const QString normal_text = from_cyrillic_bytes(normal);
+    const std::uint16_t count = m_data->paradigms.form_count(paradigm);
+    forms.reserve(count);
+    std::string key;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::string form_word = m_data->paradigms.form_word(paradigm, form, *word, i);
+        const std::uint16_t tag = m_data->paradigms.tag(paradigm, i);
+        key.assign(form_word).append(":").append(m_data->tags.utf8(tag));
+        const auto probability = m_data->tag_probabilities.find(key);
+        forms.push_back({from_cyrillic_bytes(form_word), m_data->tags.text(tag), normal_text,
+                         probability ? *probability / 1e6 : 0.0, paradigm, i, reading.known});
+    }
+    return forms;
 }
 
 QString MorphAnalyzer::tags_text(const QString& word) const {

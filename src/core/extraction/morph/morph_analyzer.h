@@ -22,6 +22,11 @@ struct Parse {
     QString tag;          // e.g. "NOUN,anim,masc,Sgtm,Surn sing,datv"
     QString normal_form;  // lower case
     double score = 0.0;   // readings of one word sum to about 1
+    // Where the reading sits in the paradigm tables (-1: a token outside them, such as a number);
+    // what lexeme() needs to give the other forms of the same word.
+    int paradigm = -1;
+    int form = -1;
+    bool known = false;   // from the dictionary itself, not guessed from the word's ending
 };
 
 class MorphAnalyzer {
@@ -40,6 +45,12 @@ public:
     // The tags of all readings joined with blanks: what the name tests look into for "Surn", "Name"
     // and "Patr".
     QString tags_text(const QString& word) const;
+
+    // Every form of the reading's lexeme, in paradigm order (the normal form first), each with its
+    // tag; empty for a reading outside the paradigm tables. Guessed readings have lexemes too: their
+    // forms follow the paradigm the ending was taken from. A form's score is the corpus estimate
+    // P(tag | form), 0 when the corpus never met it: what tells a common lexeme from a rare one.
+    std::vector<Parse> lexeme(const Parse& reading) const;
 
     // The process-wide analyser, loaded on first use from data_folder(). Thread-safe. Throws
     // MorphDataError when the dictionary cannot be found or read (a later call tries again).

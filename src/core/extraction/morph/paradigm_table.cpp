@@ -38,16 +38,17 @@ ParadigmTable::ParadigmTable(std::string_view bytes, std::vector<std::string> su
     }
 }
 
-std::string ParadigmTable::normal_form(std::uint16_t paradigm, std::uint16_t form, std::string_view word) const {
+std::string ParadigmTable::form_word(std::uint16_t paradigm, std::uint16_t form, std::string_view word,
+                                     std::uint16_t target) const {
     const std::string& form_prefix = prefix(paradigm, form);
     const std::string& form_suffix = suffix(paradigm, form);
     std::string_view stem = word;
     if (stem.substr(0, form_prefix.size()) == form_prefix) stem.remove_prefix(form_prefix.size());
     if (stem.size() >= form_suffix.size() && stem.substr(stem.size() - form_suffix.size()) == form_suffix)
         stem.remove_suffix(form_suffix.size());
-    std::string normal = prefix(paradigm, 0);
-    normal.append(stem).append(suffix(paradigm, 0));
-    return normal;
+    std::string out = prefix(paradigm, target);
+    out.append(stem).append(suffix(paradigm, target));
+    return out;
 }
 
 }  // namespace korval

@@ -28,8 +28,14 @@ public:
     // The largest tag number any paradigm uses.
     std::uint16_t max_tag() const { return m_max_tag; }
 
+    std::uint16_t form_count(std::uint16_t paradigm) const { return m_form_counts[paradigm]; }
+
+    // The form `target` of the paradigm built on the stem of `word`, taken as its form `form`.
+    std::string form_word(std::uint16_t paradigm, std::uint16_t form, std::string_view word, std::uint16_t target) const;
     // The first form of the paradigm built on the stem of `word`, taken as its form `form`.
-    std::string normal_form(std::uint16_t paradigm, std::uint16_t form, std::string_view word) const;
+    std::string normal_form(std::uint16_t paradigm, std::uint16_t form, std::string_view word) const {
+        return form_word(paradigm, form, word, 0);
+    }
 
 private:
     const std::string& suffix(std::uint16_t paradigm, std::uint16_t form) const {
