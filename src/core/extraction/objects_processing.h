@@ -28,9 +28,15 @@ QStringList clean_full_initials(const QStringList& values, bool transliterate = 
                                 bool lemmatize = false);
 QStringList clean_short_initials(const QStringList& values, bool transliterate = false,
                                  RecordedForms* forms = nullptr, bool lemmatize = false);
-QStringList clean_initials_with_dots(const std::vector<MatchValue>& values, bool transliterate = false);
+// The surname of each accepted value in the nominative; `forms` receives the text each came from.
+QStringList clean_initials_with_dots(const std::vector<MatchValue>& values, bool transliterate = false,
+                                     RecordedForms* forms = nullptr);
+// Accepted surnames in the nominative (a Latin one as written).
 QStringList clean_surnames(const QStringList& values, RecordedForms* forms = nullptr);
-std::pair<QStringList, QStringList> convert_initials(const QStringList& full_names, RecordedForms* forms = nullptr);
+// Each surname with initials and surname is recorded with the texts its full name was made from, as
+// `found_forms` holds them for this text (the full name itself when it holds none).
+std::pair<QStringList, QStringList> convert_initials(const QStringList& full_names, RecordedForms* forms = nullptr,
+                                                    const RecordedForms* found_forms = nullptr);
 
 // (joined matches, canonical upper-case company names).
 std::pair<QStringList, QStringList> clean_companies(const std::vector<MatchValue>& matches);

@@ -82,18 +82,23 @@ DocumentData get_data_from_text(const QString& source, const ExtractionSettings&
 
     if (on(FULL_NAME)) {
         QStringList& names = data[FULL_NAME];
-        names = clean_full_initials(texts(FULL_NAME), settings.translit_full_names, forms,
+        // The texts this document's names were made from, for the forms of the derived values.
+        RecordedForms found;
+        names = clean_full_initials(texts(FULL_NAME), settings.translit_full_names, forms ? &found : nullptr,
                                     settings.lemmatize_full_names);
+        if (forms)
+            for (const auto& [value, texts_of_value] : found.snapshot())
+                for (const QString& form : texts_of_value) forms->add(value, form);
         names = distinct_in_order(names);
         if (on(INITIALS) || on(SURNAME)) {
-            auto [initials, surnames] = convert_initials(names, forms);
+            auto [initials, surnames] = convert_initials(names, forms, &found);
             data[INITIALS] = on(INITIALS) ? initials : QStringList();
             data[SURNAME] = on(SURNAME) ? surnames : QStringList();
         }
     }
     if (on(INITIALS)) {
         QStringList& initials = data[INITIALS];
-        initials += clean_initials_with_dots(matches(INITIALS), settings.translit_full_names);
+        initials += clean_initials_with_dots(matches(INITIALS), settings.translit_full_names, forms);
         initials = distinct_in_order(initials);
     }
     if (on(SURNAME)) {
@@ -103,7 +108,8 @@ DocumentData get_data_from_text(const QString& source, const ExtractionSettings&
     }
     if (on(SURNAME_AND_NAME)) {
         QStringList& pairs = data[SURNAME_AND_NAME];
-        pairs = clean_short_initials(texts(SURNAME_AND_NAME), settings.translit_full_names, forms, false);
+        pairs = clean_short_initials(texts(SURNAME_AND_NAME), settings.translit_full_names, forms,
+                                     settings.lemmatize_full_names);
         pairs = distinct_in_order(pairs);
     }
     if (on(TAGS)) data[TAGS] = get_communities(text, settings.groups_tags);

@@ -17,6 +17,18 @@ public:
         const char* grammeme = kind == NameKind::Surname ? "Surn" : kind == NameKind::Name ? "Name" : "Patr";
         return tags.contains(grammeme) && tags.contains("nomn");
     }
+    // The table knows no lexemes: a nominative reading is known, an oblique one only guessed.
+    std::vector<NameReading> name_readings(const QString& word, NameKind kind) const override {
+        const QString tags = m_tags.value(word.toLower());
+        const char* grammeme = kind == NameKind::Surname ? "Surn" : kind == NameKind::Name ? "Name" : "Patr";
+        if (!tags.contains(grammeme) || !tags.contains("sing")) return {};
+        NameReading reading;
+        reading.sex = tags.contains("masc") ? NameSex::Male : tags.contains("femn") ? NameSex::Female : NameSex::Either;
+        reading.grammatical_case = tags.section(',', -1);
+        reading.known = reading.grammatical_case == "nomn";
+        reading.nominative = reading.known ? word.toLower() : QString();
+        return {reading};
+    }
 
 private:
     QHash<QString, QString> m_tags;

@@ -28,10 +28,11 @@ TEST(GoldenText, WholeDocumentData) {
     const DocumentData data = get_data_from_text(text, settings);
 
     // What the rules give, limits included: the phone expression needs four digits after "(495) ";
-    // the date expressions know no years 2000-2099; "Петров" also reads as a plural first name, so
-    // it is no surname; a genitive female patronymic ("-вны") is not among the female endings, so
-    // "Сидоровой Анны Сергеевны" is lemmatised as a man's name; every capitalised word the analyser
-    // calls a surname ("Иванова", "Ленина") is a "Фамилия".
+    // the date expressions know no years 2000-2099. Names come out in the nominative, the sex taken
+    // from the patronymic or the first name ("Сидоровой Анны Сергеевны" is a woman's name); "Петров"
+    // is also the plural genitive of a first name, which does not stop it being a surname; a lone
+    // "Иванова" may be a woman's surname and stays as written; every capitalised word the analyser
+    // calls a surname ("Ленина") is a "Фамилия".
     QString dump;
     for (const auto& [type, values] : data) dump += type + ": " + values.join(" | ") + "\n";
     const QString expected =
@@ -39,18 +40,18 @@ TEST(GoldenText, WholeDocumentData) {
         "ИНН ЮЛ: 7707083893\n"
         "ИНН ФЛ: 500100732259\n"
         "ОГРН: 1027700132195\n"
-        "ФИО: Иванов Иван Иванович | Сидоровой Анны Сергеевна\n"
+        "ФИО: Иванов Иван Иванович | Сидорова Анна Сергеевна\n"
         "Компания: РОМАШКА | ЛЮТИК\n"
         "Наименование: \n"
         "E-mail: office@romashka.ru\n"
         "Домен сайта: romashka.ru\n"
         "Номер телефона: 1234567 | 9161234567\n"
         "Адрес: Ленина 5\n"
-        "Инициалы: Иванов И. И. | Сидоровой А. С.\n"
-        "Фамилия: Иванов | Сидоровой | Иванова | Ленина | Шпаковский\n"
+        "Инициалы: Иванов И. И. | Сидорова А. С. | Петров П.П.\n"
+        "Фамилия: Иванов | Сидорова | Иванова | Петров | Ленина | Шпаковский\n"
         "Теги: ФЛ\n"
         "Регион: 77\n"
-        "Фамилия и имя: Иванова Ивана | Сидоровой Анны | Шпаковский Артем\n"
+        "Фамилия и имя: Иванов Иван | Сидорова Анна | Шпаковский Артем\n"
         "Счет: 40702810938000012345\n"
         "Банковская карта: 4111111111111111\n"
         "Паспорт РФ: 4505123456\n"
