@@ -39,6 +39,20 @@ void BM_GetDataFromText(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
 }
 
+// Text made to defeat backtracking search: one letter repeated, then an ordinary line. Each
+// attempt of an expression such as the site-domain one scans the run to its end; the time must grow
+// with the length of the run, not its square.
+void BM_LongRunOfOneLetter(benchmark::State& state) {
+    korval::set_name_resources({std::make_shared<NoTags>(), std::make_shared<korval::NameLists>()});
+    korval::ExtractionSettings settings;
+    settings.regular_expressions = korval::default_regular_expressions();
+    for (const QString& type : korval::fields_names()) settings.default_filter[type] = true;
+    const QString text = QString(int(state.range(0)), QChar(u'а')) + " почта office@romashka.ru, ИНН 7707083893\n";
+    for (auto _ : state) benchmark::DoNotOptimize(korval::get_data_from_text(text, settings));
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+}
+
 }  // namespace
 
 BENCHMARK(BM_GetDataFromText)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongRunOfOneLetter)->Arg(100 << 10)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Cleaners of text objects: companies, titles, addresses and user values; the group tags of a text;
 // the cleaner factory.
 
+#include "extraction/bounded_expression.h"
 #include "extraction/objects_processing.h"
 #include "extraction/translit.h"
 
@@ -99,21 +100,26 @@ QStringList clean_customs(const QStringList& values) {
 
 namespace {
 
-QRegularExpression tag_expression(const QString& body) {
-    return QRegularExpression("\\b" + body + "\\b", QRegularExpression::CaseInsensitiveOption |
-                                                      QRegularExpression::UseUnicodePropertiesOption);
+std::shared_ptr<const BoundedExpression> tag_expression(const QString& body) {
+    BoundedExpression::Options options;
+    options.caseless = true;
+    options.dialect = false;
+    return std::make_shared<const BoundedExpression>("\\b" + body + "\\b", options);
 }
 
 // A tag is expression text with "*" standing for any run of word characters. A tag that does not
-// compile is taken literally (but for "*"), so one bad tag does not fail every document.
-QRegularExpression compiled_tag(const QString& tag) {
-    thread_local QHash<QString, QRegularExpression> cache;  // per thread, like every compiled expression
+// compile is taken literally (but for "*"), so one bad tag does not fail every document. Tags come
+// from the settings, so they are searched with bounded attempts like the object expressions.
+std::shared_ptr<const BoundedExpression> compiled_tag(const QString& tag) {
+    thread_local QHash<QString, std::shared_ptr<const BoundedExpression>> cache;  // per thread, like the others
     const auto found = cache.constFind(tag);
     if (found != cache.constEnd()) return *found;
     QString pattern = tag;
     pattern.replace("*", "\\w*");
-    QRegularExpression expression = tag_expression(pattern);
-    if (!expression.isValid()) {
+    std::shared_ptr<const BoundedExpression> expression;
+    try {
+        expression = tag_expression(pattern);
+    } catch (const ExpressionError&) {
         log().warning(("Group tag is not a valid expression, matched literally: " + tag).toStdString());
         QStringList pieces = tag.split('*');
         for (QString& piece : pieces) piece = QRegularExpression::escape(piece);
@@ -129,7 +135,7 @@ QStringList get_communities(const QString& text, const OrderedMap<QString, QStri
     QStringList out;
     for (const auto& [group, tags] : groups_tags) {
         for (const QString& tag : tags) {
-            if (compiled_tag(tag).match(text).hasMatch()) {
+            if (!compiled_tag(tag)->find_all(text, nullptr, 1).empty()) {
                 out.push_back(group);
                 break;
             }

@@ -29,14 +29,14 @@ QString normalize_quotes(QString text) {
 }
 
 std::vector<MatchValue> get_words_without_duplicates(const QStringList& expressions, const QString& text,
-                                                     const QString& type_name) {
+                                                     const QString& type_name, MatchWork* work) {
     log().debug(("Running regular expressions of \"" + type_name + "\"").toStdString());
     QElapsedTimer timer;
     timer.start();
     std::vector<MatchValue> out;
     QSet<QString> seen;  // a result's groups joined by a separator no text holds
     for (const QString& expression : expressions) {
-        for (MatchValue& value : find_all(compiled_expression(expression), text)) {
+        for (MatchValue& value : bounded_expression(expression)->find_all(text, work)) {
             const QString key = value.join(QChar(0x1F));
             if (seen.contains(key)) continue;
             seen.insert(key);
@@ -48,7 +48,7 @@ std::vector<MatchValue> get_words_without_duplicates(const QStringList& expressi
 }
 
 DocumentData get_data_from_text(const QString& source, const ExtractionSettings& settings, const TypeFilter* filter,
-                                RecordedForms* recorded) {
+                                RecordedForms* recorded, MatchWork* work) {
     using namespace type_names;
     const QString text = normalize_quotes(source);
     RecordedForms* forms = settings.keep_originals ? recorded : nullptr;
@@ -61,7 +61,9 @@ DocumentData get_data_from_text(const QString& source, const ExtractionSettings&
         const QStringList* found = settings.regular_expressions.find(type);
         return found ? *found : QStringList();
     };
-    const auto matches = [&](const QString& type) { return get_words_without_duplicates(expressions_of(type), text, type); };
+    const auto matches = [&](const QString& type) {
+        return get_words_without_duplicates(expressions_of(type), text, type, work);
+    };
     const auto texts = [&](const QString& type) { return joined_matches(matches(type)); };
     // User-written expressions of these types may fail without failing the document.
     const auto tolerant_texts = [&](const QString& type) {

@@ -3,6 +3,7 @@
 // validated and normalised by the type's cleaner; some types are derived from others.
 
 #include "common/ordered_map.h"
+#include "extraction/bounded_expression.h"
 #include "extraction/recorded_forms.h"
 #include "extraction/regex_dialect.h"
 
@@ -30,13 +31,15 @@ struct ExtractionSettings {
 
 // The distinct results of all the expressions on the text (first met first). Throws ExpressionError
 // when an expression does not compile.
+// `work` adds up what the searches cost (see BoundedExpression).
 std::vector<MatchValue> get_words_without_duplicates(const QStringList& expressions, const QString& text,
-                                                     const QString& type_name);
+                                                     const QString& type_name, MatchWork* work = nullptr);
 
 // `filter` absent or empty means the settings' default filter; a type missing from it is off.
 // `forms` receives the recorded forms when "Хранить оригиналы реквизитов" is on.
 DocumentData get_data_from_text(const QString& text, const ExtractionSettings& settings,
-                                const TypeFilter* filter = nullptr, RecordedForms* forms = nullptr);
+                                const TypeFilter* filter = nullptr, RecordedForms* forms = nullptr,
+                                MatchWork* work = nullptr);
 
 // Replaces typographic quotes by plain double quotes.
 QString normalize_quotes(QString text);
