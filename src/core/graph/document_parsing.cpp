@@ -2,6 +2,7 @@
 
 #include "app_shell/logger.h"
 #include "common/object_types.h"
+#include "documents/document_format.h"
 #include "extraction/objects_processing.h"
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
@@ -31,6 +32,24 @@ QStringList preformatted(const QStringList& values, const QString& preformat) {
     matches.reserve(values.size());
     for (const QString& value : values) matches.push_back(MatchValue{value});
     return ObjectsProcessingFactory::get_function(preformat)(matches, nullptr);
+}
+
+// The contexts from the text the objects were read from, so a document is read (and a picture
+// recognised) once. A workbook's context lines are its rows, not the cells it was searched in, and a
+// document read by rows or in blocks has no such text: those are read again for their contexts.
+OrderedMap<QString, DocumentContexts> contexts_from_text_read(const RunData& run, const QString& path,
+                                                              const QString& text, const DocumentParsingJob& job) {
+    const QString format = format_of(path);
+    if (text.isNull() || format == ".xls" || format == ".xlsx")
+        return get_contexts_from_data(run, {path}, job.snapshot.text, job.limits, nullptr);
+    OrderedMap<QString, DocumentContexts> contexts;
+    for (const auto& [document, data] : run) {
+        bool any = false;
+        for (const auto& [type, values] : data) any = any || !values.isEmpty();
+        if (any && path.endsWith(document))
+            contexts[document] = get_text_contexts(data, context_lines_of_text(text, path), job.limits, nullptr);
+    }
+    return contexts;
 }
 
 }  // namespace
@@ -83,12 +102,14 @@ ordered_json run_document_parsing(const DocumentParsingJob& job) {
         try {
             // A node whose file is gone (or never was) simply has nothing to give.
             if (!path.isEmpty() && QFileInfo(path).isFile()) {
-                const DocumentData data = job.parser->work_with_document(path, name, job.snapshot, nullptr, true);
+                QString text;
+                const DocumentData data =
+                    job.parser->work_with_document(path, name, job.snapshot, nullptr, true, job.with_contexts ? &text : nullptr);
                 OrderedMap<QString, DocumentContexts> contexts;
                 if (job.with_contexts) {
                     RunData run;
                     run[name] = data;
-                    contexts = get_contexts_from_data(run, {path}, job.snapshot.text, job.limits, nullptr);
+                    contexts = contexts_from_text_read(run, path, text, job);
                 }
                 const DocumentContexts* own = job.with_contexts && contexts.contains(name) ? &contexts.at(name) : nullptr;
                 static const DocumentContexts no_contexts;

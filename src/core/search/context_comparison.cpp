@@ -20,6 +20,52 @@ const QRegularExpression& word_separators() {
 
 QString blank_non_word(QString text) { return text.replace(non_word(), " "); }
 
+// The code point at `at` and how many code units it takes.
+std::pair<char32_t, int> code_point_at(const QString& text, int at) {
+    const QChar c = text[at];
+    if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return {QChar::surrogateToUcs4(c, text[at + 1]), 2};
+    return {c.unicode(), 1};
+}
+
+// The texts where `word` occurs in `context`, ignoring case, each blank of the word standing for any
+// one character but a line feed; non-overlapping, left to right. What the expression made of the
+// word's parts joined by "." would find, without making one for every word.
+QStringList word_occurrences(const QString& context, const QString& word) {
+    constexpr char32_t ANY = 0xFFFFFFFF;
+    std::vector<char32_t> wanted;
+    for (int i = 0; i < word.size();) {
+        const auto [point, units] = code_point_at(word, i);
+        wanted.push_back(point == u' ' ? ANY : QChar::toCaseFolded(point));
+        i += units;
+    }
+    QStringList found;
+    const int n = context.size();
+    for (int start = 0; start < n;) {
+        int at = start;
+        bool matched = true;
+        for (const char32_t w : wanted) {
+            if (at >= n) {
+                matched = false;
+                break;
+            }
+            const auto [point, units] = code_point_at(context, at);
+            if (w == ANY ? point == u'\n' : QChar::toCaseFolded(point) != w) {
+                matched = false;
+                break;
+            }
+            at += units;
+        }
+        if (matched && at > start) {
+            found << context.mid(start, at - start);
+            start = at;
+        } else {
+            start += code_point_at(context, start).second;
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 QString comparison_search_text(const QString& value, const QStringList& forms) {
@@ -42,17 +88,8 @@ QString mark_words(const QString& context, const QSet<QString>& words) {
     sorted.sort();
     QStringList found;
     for (const QString& word : sorted) {
-        QString pattern;
-        for (const QString& part : word.split(' ')) {
-            if (!pattern.isEmpty()) pattern += '.';
-            pattern += QRegularExpression::escape(part);
-        }
-        const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption |
-                                                         QRegularExpression::UseUnicodePropertiesOption);
-        for (auto it = expression.globalMatch(context); it.hasNext();) {
-            const QString text = it.next().captured();
+        for (const QString& text : word_occurrences(context, word))
             if (!text.contains("b>") && !text.contains("</b") && !found.contains(text)) found << text;
-        }
     }
     if (found.isEmpty()) return context;
     // One pass, longest first, so a found text inside another ("договор" in "договора") is not

@@ -53,31 +53,53 @@ QString get_full_context(const QStringList& lines, int length_limit, int count_l
 }
 
 QStringList context_lines_of(const QString& path, const TextOptions& options) {
-    QString text = get_document_text(path, options, true);
+    return context_lines_of_text(get_document_text(path, options, true), path);
+}
+
+QStringList context_lines_of_text(QString text, const QString& path) {
     if (format_of(path) == ".csv") text.replace(";", "; ");
     return text.split('\n');
 }
 
-QStringList value_lines(const QStringList& lines, const QString& value, const RecordedForms* forms) {
+SearchedLines::SearchedLines(QStringList text_lines) : lines(std::move(text_lines)) {
+    lower.reserve(lines.size());
+    for (const QString& line : lines) lower.push_back(line.toLower());
+}
+
+QStringList value_lines(const SearchedLines& lines, const QString& value, const RecordedForms* forms) {
     QStringList searched = forms ? forms->forms(value) : QStringList();
     if (searched.isEmpty()) searched = QStringList{value};
     QStringList found;
+    QHash<QString, QStringList> by_form;  // a form recorded again finds the same lines
     for (const QString& form : searched) {
+        const auto known = by_form.constFind(form);
+        if (known != by_form.constEnd()) {
+            found += *known;
+            continue;
+        }
         const QString needle = form.toLower();
         QStringList for_form;
-        for (const QString& line : lines)
-            if (line.toLower().contains(needle)) for_form.push_back(line);
-        found += distinct_in_order(for_form);
+        for (int i = 0; i < lines.lines.size(); ++i)
+            if (lines.lower[i].contains(needle)) for_form.push_back(lines.lines[i]);
+        for_form = distinct_in_order(for_form);
+        found += for_form;
+        by_form.insert(form, for_form);
     }
     return found;
 }
 
+QStringList value_lines(const QStringList& lines, const QString& value, const RecordedForms* forms) {
+    return value_lines(SearchedLines(lines), value, forms);
+}
+
 DocumentContexts get_text_contexts(const DocumentData& data, const QStringList& lines, const ContextLimits& limits,
                                    const RecordedForms* forms) {
+    const SearchedLines searched(lines);
     DocumentContexts contexts;
     for (const auto& [type, values] : data) {
         auto& by_value = contexts[type];
-        for (const QString& value : values) by_value[value] = get_document_context(value_lines(lines, value, forms), limits);
+        for (const QString& value : values)
+            by_value[value] = get_document_context(value_lines(searched, value, forms), limits);
     }
     return contexts;
 }
@@ -132,7 +154,7 @@ void ContextsTable::fill_missing() {
 void get_documents_contexts(ContextsTable& table, const DocumentsContextsInput& input) {
     log().info(std::string(40, '-'));
     log().info("Started extracting contexts");
-    QHash<QString, QStringList> document_lines;                         // plain documents, read once
+    QHash<QString, SearchedLines> document_lines;  // plain documents, read once
     QHash<QString, std::vector<QString>> workbook_rows;  // "path#sheet" -> row texts, read once
     QHash<QString, std::vector<QStringList>> csv_rows;
     const auto joined_row = [&](const std::vector<Cell>& cells) {
@@ -170,10 +192,11 @@ void get_documents_contexts(ContextsTable& table, const DocumentsContextsInput& 
             const bool is_list = input.list_names.contains(column);
             const bool positioned = input.positions && input.positions->contains(column);
             if (!positioned) {
-                if (!document_lines.contains(path)) document_lines[path] = context_lines_of(path, input.text);
+                if (!document_lines.contains(path)) document_lines.insert(path, SearchedLines(context_lines_of(path, input.text)));
+                const SearchedLines& lines = *document_lines.constFind(path);
                 for (const QString& value : values)
                     table.set(value, column,
-                              get_full_context(value_lines(document_lines[path], value, input.forms), input.limits.length,
+                              get_full_context(value_lines(lines, value, input.forms), input.limits.length,
                                                input.limits.count));
                 continue;
             }

@@ -27,8 +27,19 @@ QString get_full_context(const QStringList& lines, int length_limit, int count_l
 
 // A document's text split into lines for context search (CSV semicolons get a blank after them).
 QStringList context_lines_of(const QString& path, const TextOptions& options);
+// The same from a text already read from the document at `path`.
+QStringList context_lines_of_text(QString text, const QString& path);
+
+// A document's lines with their lower-case forms, made once for all the values searched in them.
+struct SearchedLines {
+    SearchedLines() = default;
+    explicit SearchedLines(QStringList text_lines);
+    QStringList lines;
+    QStringList lower;
+};
 
 // The lines holding the value (or, when forms were recorded for it, each recorded form), ignoring case.
+QStringList value_lines(const SearchedLines& lines, const QString& value, const RecordedForms* forms);
 QStringList value_lines(const QStringList& lines, const QString& value, const RecordedForms* forms);
 
 // Type -> value -> context (document layout) of one document.

@@ -268,7 +268,7 @@ void DocumentsMatchesParser::read_history() {
 
 DocumentData DocumentsMatchesParser::work_with_document(const QString& path, const QString& name,
                                                         const SearchSnapshot& snapshot, const TypeFilter* filter,
-                                                        bool sequential) {
+                                                        bool sequential, QString* text_read) {
     QElapsedTimer timer;
     timer.start();
     const double size = double(QFileInfo(path).size()) / MIB;
@@ -284,7 +284,9 @@ DocumentData DocumentsMatchesParser::work_with_document(const QString& path, con
                 for (const ExpressPosition& p : places) positions[value].push_back({p.sheet, p.row});
             m_rows_indexes.set(name, std::move(positions));
         } else {
-            data = get_data_from_text(get_document_text(path, snapshot.text), snapshot.extraction, filter, forms);
+            const QString text = get_document_text(path, snapshot.text);
+            if (text_read) *text_read = text;
+            data = get_data_from_text(text, snapshot.extraction, filter, forms);
         }
     } else {
         log().info(("File \"" + name + "\" is too large, processing in chunks").toStdString());

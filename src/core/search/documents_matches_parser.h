@@ -63,8 +63,10 @@ public:
     static constexpr const char* VERSION = "2.3";
 
     // One document: its data under its name. Failures of the readers are the caller's (see run()).
+    // `text_read` receives the document's text when it was read whole (not by rows or in blocks).
     DocumentData work_with_document(const QString& path, const QString& name, const SearchSnapshot& snapshot,
-                                    const TypeFilter* filter = nullptr, bool sequential = true);
+                                    const TypeFilter* filter = nullptr, bool sequential = true,
+                                    QString* text_read = nullptr);
     QStringList get_paths_from_directory(const QString& folder) const;
     void add_dictionary(const QString& path);
 

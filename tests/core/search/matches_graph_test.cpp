@@ -56,6 +56,12 @@ TEST(ContextComparison, WordsMarksAndOrder) {
     // Blanks in a word stand for any character; the longer found text wins over the shorter.
     EXPECT_EQ(mark_words("см. e-mail и E MAIL", {"e mail"}), "см. <b>e-mail</b> и <b>E MAIL</b>");
     EXPECT_EQ(mark_words("<b>договора</b>", {"b договора  b"}), "<b>договора</b>");
+    // Case is ignored as an expression of the word ignores it; the blank takes one whole character
+    // (an emoji too) but never a line feed.
+    EXPECT_EQ(mark_words("ДОГОВОР, Договор и договор", {"договор"}), "<b>ДОГОВОР</b>, <b>Договор</b> и <b>договор</b>");
+    EXPECT_EQ(mark_words("ΣΟΦΙΑ и σοφια", {"σοφια"}), "<b>ΣΟΦΙΑ</b> и <b>σοφια</b>");
+    EXPECT_EQ(mark_words("акт😀сверки, акт\nсверки", {"акт сверки"}), "<b>акт😀сверки</b>, акт\nсверки");
+    EXPECT_EQ(mark_words("ааааа", {"аа"}), "<b>аа</b><b>аа</b>а");  // occurrences do not overlap
 
     const std::vector<ContextRow> rows{
         {"a", {}, {"один общий текст", "другой общий набор"}},   // 1 shared word
