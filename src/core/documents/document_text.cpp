@@ -12,21 +12,12 @@
 #include "documents/document_error.h"
 #include "documents/document_format.h"
 #include "documents/encodings.h"
+#include "documents/office/docx_text.h"
+#include "documents/office/workbook_text.h"
 #include "documents/ocr.h"
 #include "documents/pdf_text.h"
 #include "documents/rtf_text.h"
 #include "documents/text_export.h"
-
-// The Word and Excel readers live in documents/office; a build without them reports those formats
-// as unreadable instead of failing to compile.
-#if __has_include("documents/office/docx_text.h")
-#include "documents/office/docx_text.h"
-#define KORVAL_HAS_DOCX_TEXT 1
-#endif
-#if __has_include("documents/office/workbook_text.h")
-#include "documents/office/workbook_text.h"
-#define KORVAL_HAS_WORKBOOK_TEXT 1
-#endif
 
 namespace korval {
 
@@ -60,18 +51,9 @@ QString logged_on_failure(const QString& path, Read read)
 
 QString office_text(const QString& path, const QString& format, const TextOptions& options, bool for_context)
 {
-    if (format == QLatin1String(".docx")) {
-#ifdef KORVAL_HAS_DOCX_TEXT
+    if (format == QLatin1String(".docx"))
         return docx_text(path);
-#else
-        throw DocumentError("this build has no reader for .docx documents");
-#endif
-    }
-#ifdef KORVAL_HAS_WORKBOOK_TEXT
     return workbook_text(path, options, for_context);
-#else
-    throw DocumentError("this build has no reader for workbooks");
-#endif
 }
 
 bool is_picture(const QString& format)
@@ -98,7 +80,7 @@ QString text_by_format(const QString& path, const TextOptions& options, bool for
     if (is_picture(format)) {
         if (!options.recognize_images)
             return QString();
-        return logged_on_failure(path, [&] { return get_ocr()->text_from_bytes(path) + QLatin1Char('\n'); });
+        return logged_on_failure(path, [&] { return get_ocr(TypeOCR::TesseractOCR, options.ocr_language)->text_from_bytes(path) + QLatin1Char('\n'); });
     }
     return read_text_file(path, options);  // ".csv" and every other extension
 }
