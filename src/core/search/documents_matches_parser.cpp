@@ -9,6 +9,7 @@
 #include "common/object_types.h"
 #include "documents/doc_conversion.h"
 #include "documents/document_text.h"
+#include "documents/ocr.h"
 #include "documents/office/express_reading.h"
 #include "extraction/default_expressions.h"
 #include "search/contexts.h"
@@ -101,9 +102,11 @@ void DocumentsMatchesParser::run() {
                "Special dictionary path -> " + text(m_options.special_dictionaries_path) + "\n" +
                "Visualization data path -> " + text(m_options.visualization_data_path) + "\n" +
                "Non graphics using save file path -> " + text(m_options.save_file_path));
+    const SearchSnapshot snapshot = take_snapshot(m_settings);
+    log().info("Tesseract executable path -> " + recognition_engine_path().toStdString());
+    log().info("TESSDATA_PREFIX -> " + tessdata_folder(snapshot.text.ocr_language).toStdString());
     log().info(std::string(40, '-'));
 
-    const SearchSnapshot snapshot = take_snapshot(m_settings);
     if (m_options.visualization_data_path) {
         m_data = get_visualization_data(*m_options.visualization_data_path);
     } else if (m_options.use_dicts && !m_list_paths.isEmpty()) {
