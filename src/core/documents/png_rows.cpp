@@ -31,6 +31,12 @@ void read_from_memory(png_structp png, png_bytep out, png_size_t length)
 
 void ignore_warning(png_structp, png_const_charp) {}
 
+// Errors end the reading through the jump point, in silence: the caller logs what it makes of them.
+[[noreturn]] void stop_on_error(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
 // What the decoding keeps across libpng's long jump on errors: everything lives on the heap behind a
 // pointer that is set before the jump point and never changed after it.
 struct PngState {
@@ -42,7 +48,7 @@ struct PngState {
 
 bool decode_rows(PngState* state, int factor)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignore_warning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stop_on_error, ignore_warning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);

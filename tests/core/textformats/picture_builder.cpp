@@ -1,9 +1,13 @@
 #include "picture_builder.h"
 
+#include <csetjmp>
 #include <cstdio>
+#include <vector>
 #include <stdexcept>
 
 #include <leptonica/allheaders.h>
+#include <png.h>
+#include <tiffio.h>
 
 #include "documents/image_decoding.h"
 #include "support/test_support.h"
@@ -142,6 +146,58 @@ QByteArray multipage_tiff(const GreyImage& page, int pages)
     pixDestroy(&binary);
     pixDestroy(&grey);
     return read_file(dir.file("pages.tif"));
+}
+
+namespace {
+
+void append_png_data(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), int(length));
+}
+
+std::vector<unsigned char> band_row(int width, bool black)
+{
+    return std::vector<unsigned char>(size_t((width + 7) / 8), black ? 0x00 : 0xFF);
+}
+
+}  // namespace
+
+QByteArray banded_png(int width, int height, int band_top, int band_rows)
+{
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+        throw std::runtime_error("the test PNG cannot be written");
+    png_set_write_fn(png, &out, append_png_data, nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<unsigned char> white = band_row(width, false), black = band_row(width, true);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, y >= band_top && y < band_top + band_rows ? black.data() : white.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+QByteArray banded_tiff_g4(int width, int height, int band_top, int band_rows)
+{
+    ScratchDir dir;
+    const QByteArray name = dir.file("banded.tif").toLocal8Bit();
+    TIFF* tif = TIFFOpen(name.constData(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);  // 1 is white, as in the PNG
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+    std::vector<unsigned char> white = band_row(width, false), black = band_row(width, true);
+    for (int y = 0; y < height; ++y)
+        TIFFWriteScanline(tif, y >= band_top && y < band_top + band_rows ? black.data() : white.data(), uint32_t(y), 0);
+    TIFFClose(tif);
+    return read_file(dir.file("banded.tif"));
 }
 
 }  // namespace korval::test

@@ -28,4 +28,9 @@ GreyImage text_line_picture(const char* text, int width = 1000, int height = 120
 // A multi-page TIFF of `pages` pages of the same picture (group 4 for black and white ones).
 QByteArray multipage_tiff(const GreyImage& page, int pages);
 
+// A large white one-bit picture with a black band across rows [band_top, band_top + band_rows), written
+// row by row (the picture is never held whole), as a PNG or a group 4 TIFF.
+QByteArray banded_png(int width, int height, int band_top, int band_rows);
+QByteArray banded_tiff_g4(int width, int height, int band_top, int band_rows);
+
 }  // namespace korval::test
