@@ -85,25 +85,16 @@ QString text_by_format(const QString& path, const TextOptions& options, bool for
     return read_text_file(path, options);  // ".csv" and every other extension
 }
 
-// Where a block of a large file ends: after its last line break when that lies in the second half of the
-// block, so that no line and no object in it is cut in two; otherwise before a UTF-8 sequence the block
-// would cut (in single-byte encodings this only shortens the block). What follows goes to the next block.
-qsizetype block_end(const char* data, qsizetype size)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    for (qsizetype i = size; i > size / 2; --i)
-        if (bytes[i - 1] == '\n')
-            return i;
-    qsizetype lead = size - 1;
-    while (lead > 0 && size - lead < 4 && (bytes[lead] & 0xC0) == 0x80)
-        --lead;
-    const unsigned char first = bytes[lead];
-    const int length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    const qsizetype end = lead + length <= size ? size : lead;
-    return end > 0 ? end : size;  // a block smaller than one character is taken as it is
-}
-
 }  // namespace
+
+bool reads_in_blocks(const QString& path, qint64 size)
+{
+    if (size >= CHUNK_SIZE)
+        return true;
+    static const QStringList structured = {".docx", ".xls", ".xlsx", ".rtf", ".pdf", ".doc",
+                                           ".png", ".jpg", ".tiff", ".bmp"};
+    return size >= TEXT_BLOCK_SIZE && !structured.contains(format_of(path));
+}
 
 QString read_text_file(const QString& path, const TextOptions& options)
 {
@@ -154,7 +145,7 @@ void file_chunks_generator(const QString& path, const TextOptions& options,
         if (filled == 0)
             break;
         const bool last = file.atEnd() || read < wanted;
-        const qsizetype end = last ? filled : block_end(buffer.constData(), filled);
+        const qsizetype end = last ? filled : text_block_end(buffer.constData(), filled);
         const QString text =
             decode_with_chain(QByteArray::fromRawData(buffer.constData(), end), options).value_or(QString());
         carried = filled - end;
