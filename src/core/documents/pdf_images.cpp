@@ -407,9 +407,11 @@ void for_each_pdf_image(const QByteArray& pdf_data, const QString& description,
     } catch (const std::exception& error) {
         throw DocumentError(std::string("cannot read the PDF objects: ") + error.what());
     }
-    check_page_tree(pdf);  // before qpdf's own page walk, which recurses
     try {
+        check_page_tree(pdf);  // before qpdf's own page walk, which recurses
         pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    } catch (const DocumentError&) {
+        throw;
     } catch (const std::exception& error) {
         throw DocumentError(std::string("cannot read the PDF objects: ") + error.what());
     }

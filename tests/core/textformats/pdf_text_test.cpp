@@ -51,6 +51,11 @@ TEST(PdfText, TextLayerKeepsHyphensAtLineEnds)
 TEST(PdfText, DamagedFileIsAnError)
 {
     EXPECT_THROW(pdf_text_layer("%PDF-1.4 nothing else"), DocumentError);
+    // Objects but no catalogue: the object reader opens the file, then has no page tree to give.
+    QByteArray no_root = "%PDF-1.4\n1 0 obj\n<< /Type /Font >>\nendobj\n";
+    const QByteArray xref = QByteArray::number(no_root.size());
+    no_root += "xref\n0 2\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n<< /Size 2 >>\nstartxref\n" + xref + "\n%%EOF\n";
+    EXPECT_THROW(for_each_pdf_image(no_root, "no_root.pdf", [](const PdfImage&) {}), DocumentError);
     test::ScratchDir dir;
     test::write_file(dir.file("broken.pdf"), "not a pdf at all");
     EXPECT_THROW(get_document_text(dir.file("broken.pdf"), TextOptions{}), DocumentError);
