@@ -139,7 +139,7 @@ int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream
             if (parsed.options.with_contexts) {
                 DocumentsContextsInput input;
                 input.tables = &parser.tables();
-                input.types = parser.tables().keys().empty() ? QStringList() : QStringList(parser.tables().keys().begin(), parser.tables().keys().end());
+                for (const QString& type : parser.tables().keys()) input.types << type;
                 input.names_with_paths = &parser.names_with_paths();
                 input.positions = &parser.objects_rows_indexes();
                 for (const auto& [list, _] : parser.special_dictionaries_data()) input.list_names << list;
@@ -148,14 +148,7 @@ int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream
                 input.limits = parser.context_limits();
                 get_documents_contexts(contexts, input);
                 context = [&](const QString& type, const QString& value) {
-                    QString text;
-                    const MatchTable& table = parser.tables().at(type);
-                    for (const QString& column : table.columns) {
-                        const QString cell = contexts.get(value, column);
-                        if (!cell.isEmpty()) text += column + ": " + cell + "\n";
-                    }
-                    while (text.endsWith('\n') || text.endsWith(' ')) text.chop(1);
-                    return text;
+                    return report_context_text(parser.tables(), contexts, type, value);
                 };
             }
             write_report_workbook(QFileInfo(parsed.output).absoluteFilePath(), parser.tables(), type_order, extra, context);

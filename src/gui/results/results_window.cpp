@@ -567,15 +567,7 @@ QString Ui_MainWindow::run_beside_interface(const std::function<void()>& work) {
 }
 
 QString Ui_MainWindow::report_context(const QString& type, const QString& value) const {
-    const MatchTable* table = tables().find(type);
-    if (!table) return {};
-    QString text;
-    for (int c = table->first_place_column(); c < table->columns.size(); ++c) {
-        const QString context = m_contexts_table.get(value, table->columns[c]);
-        if (!context.isEmpty()) text += table->columns[c] + ": " + context + "\n";
-    }
-    while (text.endsWith('\n') || text.endsWith(' ')) text.chop(1);
-    return text;
+    return report_context_text(tables(), m_contexts_table, type, value);
 }
 
 void Ui_MainWindow::save_tables() {

@@ -61,6 +61,22 @@ TEST(Batch, SearchOverMixedDocumentsWritesTheReport) {
     EXPECT_FALSE(rows.filter("Номер телефона|9161234567|").isEmpty());
 }
 
+TEST(Batch, ContextsAreWrittenBesideEachValue) {
+    ScratchDir dir;
+    write_file(dir.file("docs/a.txt"), "Поставщик ООО Ромашка, ИНН 7707083893\nпрочее\n");
+    write_file(dir.file("docs/b.txt"), "Договор с покупателем, ИНН 7707083893 от 1 мая\n");
+    const BatchRun run = batch(dir, {"--documents", dir.file("docs"), "--contexts", "--output", dir.file("out.xlsx")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QStringList rows = sheet_rows(dir.file("out.xlsx"));
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows.front().startsWith("Тип|Значение|ТЧ|ГЧ|Контекст|")) << rows.front().toStdString();
+    const QString inn = rows.filter("ИНН ЮЛ|7707083893|").value(0);
+    ASSERT_FALSE(inn.isEmpty()) << rows.join('\n').toStdString();
+    const QString context = inn.split('|').value(4);
+    EXPECT_TRUE(context.contains("a.txt: Поставщик ООО Ромашка, ИНН 7707083893")) << context.toStdString();
+    EXPECT_TRUE(context.contains("b.txt: Договор с покупателем, ИНН 7707083893 от 1 мая")) << context.toStdString();
+}
+
 TEST(Batch, BadArgumentsEndWithOneMessageAndCode2) {
     ScratchDir dir;
     const std::pair<QStringList, const char*> cases[] = {
