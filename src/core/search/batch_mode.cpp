@@ -3,6 +3,7 @@
 #include "app_shell/logger.h"
 #include "app_shell/user_settings.h"
 #include "search/documents_matches_parser.h"
+#include "search/folder_walk.h"
 #include "search/result_workbook.h"
 
 #include <QDir>
@@ -98,7 +99,8 @@ const char* batch_help_text() {
            "  --contexts            записать контексты (текст вокруг каждого вхождения)\n"
            "  --verbose             подробный журнал на стандартном выводе\n"
            "  ФАЙЛЫ                 отдельные документы\n\n"
-           "Код завершения: 0 — успех, 1 — ошибка записи или обработки, 2 — неверные параметры.\n";
+           "Код завершения: 0 — успех, 1 — ошибка записи или обработки, 2 — неверные параметры,\n"
+           "4 — книга записана, но часть документов, списков или папок прочитать не удалось (они перечислены).\n";
 }
 
 int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream& err) {
@@ -125,7 +127,7 @@ int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream
         parser.on_progress = [&](int done, int total, const QString& path) {
             const double rate = done / std::max(0.001, timer.nsecsElapsed() / 1e9);
             err << "[" << done << "/" << total << "] " << QString::number(rate, 'f', 1).toStdString() << " док./с  "
-                << text(QFileInfo(path).fileName()) << std::endl;
+                << text(document_name(path)) << std::endl;
         };
         parser.run_search();
         if (!parsed.objects_layout) {
@@ -156,12 +158,14 @@ int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream
         err << "Готово: документов " << parser.data().size() << ", таблиц " << parser.tables().size() << ", за "
             << QString::number(timer.nsecsElapsed() / 1e9, 'f', 1).toStdString() << " с. Результат: "
             << text(QFileInfo(parsed.output).absoluteFilePath()) << std::endl;
-        if (!parser.failed_documents().empty()) {
-            err << "Не удалось обработать документов: " << parser.failed_documents().size() << std::endl;
-            for (const FailedDocument& failed : parser.failed_documents())
-                err << "  " << text(failed.path) << ": " << text(failed.reason) << std::endl;
-        }
-        return BATCH_OK;
+        const auto list = [&](const char* title, const std::vector<FailedDocument>& entries) {
+            if (entries.empty()) return;
+            err << title << entries.size() << std::endl;
+            for (const FailedDocument& entry : entries) err << "  " << text(entry.path) << ": " << text(entry.reason) << std::endl;
+        };
+        list("Пропущено файлов, которые не являются обычными файлами (устройства, каналы, сокеты): ", parser.skipped_files());
+        list("Не удалось прочитать документов, списков и папок: ", parser.failed_documents());
+        return parser.failed_documents().empty() ? BATCH_OK : BATCH_INCOMPLETE;
     } catch (const std::exception& e) {
         err << "korval --batch: " << e.what() << std::endl;
         return BATCH_FAILED;

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace korval;
 using namespace korval::test;
 
@@ -19,6 +23,7 @@ namespace {
 struct BatchRun {
     int code;
     QString err;
+    bool killed;
 };
 
 BatchRun batch(const ScratchDir& dir, const QStringList& arguments) {
@@ -30,7 +35,20 @@ BatchRun batch(const ScratchDir& dir, const QStringList& arguments) {
     process.setProcessEnvironment(env);
     process.start(KORVAL_EXECUTABLE, QStringList{"--batch"} + arguments);
     process.waitForFinished(120000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
+            process.exitStatus() == QProcess::CrashExit};
+}
+
+void symlink_at(const QString& target, const QString& at) {
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+}
+
+// A file whose name is bytes that are not UTF-8: Qt could not make it.
+void write_native(const QByteArray& path, const QByteArray& content) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, content.constData(), content.size()), content.size());
+    ::close(fd);
 }
 
 
@@ -44,9 +62,11 @@ TEST(Batch, SearchOverMixedDocumentsWritesTheReport) {
     write_file(dir.file("docs/d.txt"), "Телефон +79161234567 \n");
     write_file(dir.file("docs/broken.pdf"), "%PDF-1.4 broken");
     const BatchRun run = batch(dir, {"--documents", dir.file("docs"), "--output", dir.file("out.xlsx")});
-    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    // The workbook is written; the document that could not be read is listed and gives its own code.
+    ASSERT_EQ(run.code, 4) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("[5/5]")) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("broken.pdf")) << run.err.toStdString();  // listed as failed
+    EXPECT_TRUE(run.err.contains("Не удалось прочитать документов, списков и папок: 1\n  " + dir.file("docs/broken.pdf")))
+        << run.err.toStdString();
 
     const QStringList rows = sheet_rows(dir.file("out.xlsx"));
     ASSERT_FALSE(rows.isEmpty());
@@ -75,6 +95,35 @@ TEST(Batch, ContextsAreWrittenBesideEachValue) {
     const QString context = inn.split('|').value(4);
     EXPECT_TRUE(context.contains("a.txt: Поставщик ООО Ромашка, ИНН 7707083893")) << context.toStdString();
     EXPECT_TRUE(context.contains("b.txt: Договор с покупателем, ИНН 7707083893 от 1 мая")) << context.toStdString();
+}
+
+TEST(Batch, FolderWithLoopsDevicesAndOddNamesIsReadOnceAndEveryProblemCounted) {
+    ScratchDir dir;
+    write_file(dir.file("docs/a.txt"), "ИНН 7707083893\n");
+    write_file(dir.file("docs/sub/b.txt"), "ИНН 7707083893\n");
+    symlink_at("..", dir.file("docs/sub/up"));
+    symlink_at("/dev/zero", dir.file("docs/zero.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("docs/pipe.txt")).constData(), 0600), 0);
+    const QByteArray odd = QFile::encodeName(dir.file("docs")) + "/\xC4\xEE\xEA.txt";  // Windows-1251 bytes
+    write_native(odd, "ИНН 7707083893\n");
+    write_file(dir.file("docs/back\\slash.txt"), "ИНН 7707083893\n");
+    const BatchRun run = batch(dir, {"--documents", dir.file("docs"), "--output", dir.file("out.xlsx")});
+    ::unlink(odd.constData());
+    ASSERT_FALSE(run.killed) << run.err.toStdString();
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("[4/4]")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("[5/")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("(устройства, каналы, сокеты): 2\n")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(dir.file("docs/pipe.txt") + ": a FIFO")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(dir.file("docs/zero.txt") + ": a device")) << run.err.toStdString();
+
+    const QStringList rows = sheet_rows(dir.file("out.xlsx"));
+    ASSERT_FALSE(rows.isEmpty());
+    const QStringList header = rows.front().split('|');
+    QStringList documents = header.mid(4);
+    documents.sort();
+    EXPECT_EQ(documents, (QStringList{"\\xC4\\xEE\\xEA.txt", "a.txt", "b.txt", "back\\slash.txt"}));
+    EXPECT_TRUE(rows.contains("ИНН ЮЛ|7707083893|1||+|+|+|+")) << rows.join('\n').toStdString();
 }
 
 TEST(Batch, BadArgumentsEndWithOneMessageAndCode2) {
