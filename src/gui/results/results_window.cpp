@@ -19,6 +19,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -572,9 +573,13 @@ QString Ui_MainWindow::report_context(const QString& type, const QString& value)
 
 void Ui_MainWindow::save_tables() {
     const bool with_contexts = m_documents_contexts_are_shown || m_dbms_contexts_are_shown;
-    const auto path = prompter().ask_save_file(with_contexts ? texts::SAVE_WITH_CONTEXTS : texts::SAVE_WITHOUT_CONTEXTS,
-                                               texts::SAVE_FILTER);
-    if (!path) return;
+    const auto chosen = prompter().ask_save_file(with_contexts ? texts::SAVE_WITH_CONTEXTS : texts::SAVE_WITHOUT_CONTEXTS,
+                                                 texts::SAVE_FILTER);
+    if (!chosen) return;
+    const std::optional<QString> path = report_save_path(*chosen);
+    if (*path != *chosen && QFileInfo::exists(*path) &&
+        !prompter().ask_yes_no(texts::REPLACE_TITLE, texts::REPLACE_QUESTION.arg(QFileInfo(*path).fileName())))
+        return;
     QElapsedTimer timer;
     timer.start();
     QStringList extra;

@@ -26,11 +26,12 @@ struct BatchRun {
     bool killed;
 };
 
-BatchRun batch(const ScratchDir& dir, const QStringList& arguments) {
+BatchRun batch(const ScratchDir& dir, const QStringList& arguments, const QString& preload = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("QT_QPA_PLATFORM");  // no display at all: the batch mode needs none
     env.insert("HOME", dir.file("home"));
+    if (!preload.isEmpty()) env.insert("LD_PRELOAD", preload);
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(KORVAL_EXECUTABLE, QStringList{"--batch"} + arguments);
@@ -124,6 +125,27 @@ TEST(Batch, FolderWithLoopsDevicesAndOddNamesIsReadOnceAndEveryProblemCounted) {
     documents.sort();
     EXPECT_EQ(documents, (QStringList{"\\xC4\\xEE\\xEA.txt", "a.txt", "b.txt", "back\\slash.txt"}));
     EXPECT_TRUE(rows.contains("ИНН ЮЛ|7707083893|1||+|+|+|+")) << rows.join('\n').toStdString();
+}
+
+TEST(Batch, AKillBetweenWritingAndRenamingLeavesTheOldReport) {
+    ScratchDir dir;
+    const QString out = dir.file("out.xlsx");
+    write_file(dir.file("docs/a.txt"), "ИНН 7707083893\n");
+    write_file(dir.file("docs/b.txt"), "ИНН 7707083893\n");
+    ASSERT_EQ(batch(dir, {"--documents", dir.file("docs"), "--output", out}).code, 0);
+    const QByteArray old_report = read_file(out);
+    write_file(dir.file("docs/c.txt"), "ИНН 7707083893 и почта office@romashka.ru\n");
+    write_file(dir.file("docs/d.txt"), "почта office@romashka.ru\n");
+
+    const BatchRun killed = batch(dir, {"--documents", dir.file("docs"), "--output", out}, KORVAL_KILL_BEFORE_RENAME);
+    ASSERT_TRUE(killed.killed) << killed.err.toStdString();
+    EXPECT_EQ(read_file(out), old_report);
+    EXPECT_TRUE(QFileInfo::exists(out + ".part"));
+
+    // The next run writes the new report and leaves nothing of the interrupted one.
+    ASSERT_EQ(batch(dir, {"--documents", dir.file("docs"), "--output", out}).code, 0);
+    EXPECT_TRUE(sheet_rows(out).join('\n').contains("E-mail|office@romashka.ru|"));
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.part"}), QStringList());
 }
 
 TEST(Batch, BadArgumentsEndWithOneMessageAndCode2) {
