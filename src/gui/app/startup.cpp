@@ -162,15 +162,20 @@ int start_program(int argc, char** argv) {
         // Text export of the given files, then the end of the process: no event loop.
         WaitingBox waiting("Пожалуйста, подождите, идет извлечение текста из документов");
         const TextOptions options = text_options_from_settings(settings.settings());
+        QStringList failed;
         for (const QString& file : request.files) {
             try {
                 recognize_text_from_file(file, options);
             } catch (const std::exception& e) {
                 // One unreadable document does not stop the export of the others.
                 log().error("Error extracting text from " + file.toStdString() + ": " + e.what());
+                failed << file + ": " + QString::fromUtf8(e.what());
             }
         }
-        return 0;
+        if (failed.isEmpty()) return 0;
+        std::cerr << "Не удалось извлечь текст из документов: " << failed.size() << "\n  "
+                  << failed.join("\n  ").toStdString() << std::endl;
+        return 1;
     }
 
     // The entry windows, the first empty graph window, then what the command line asked for.
