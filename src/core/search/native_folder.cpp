@@ -19,8 +19,6 @@ namespace korval {
 
 namespace {
 
-QString error_text(int code) { return QString::fromStdString(std::system_category().message(code)); }
-
 void sort_by_name(std::vector<NativeEntry>& entries) {
     std::sort(entries.begin(), entries.end(), [](const NativeEntry& a, const NativeEntry& b) { return a.name < b.name; });
 }
@@ -32,6 +30,8 @@ QByteArray native_path(const QString& path) { return QFile::encodeName(path); }
 #ifndef _WIN32
 
 namespace {
+
+QString error_text(int code) { return QString::fromStdString(std::system_category().message(code)); }
 
 QByteArray folder_identity(const struct stat& status) {
     return QByteArray::number(static_cast<qulonglong>(status.st_dev)) + ':' +
