@@ -16,6 +16,7 @@
 #include "search/batch_mode.h"
 #include "app_shell/start_codes.h"
 #include "app_shell/start_paths.h"
+#include "app_shell/stream_prompter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -118,14 +119,23 @@ int start_program(int argc, char** argv) {
         arguments.removeAll("--batch");
         settings.load(paths.usettings);
         const int code = run_batch(arguments, settings, std::cerr);
-        empty_folder(paths.temp);
+        end_temp_session();
         return code;
     }
     KorvalApplication application(argc, argv);
     quit_on_terminate_signals(application);
     // Every window without an icon of its own takes the program's picture.
     application.setWindowIcon(QIcon(paths.program_folder + "/pictures/icon.png"));
-    set_current_prompter(std::make_shared<WidgetPrompter>());
+
+    QStringList arguments = application.arguments();
+    arguments.removeFirst();
+    const StartRequest request = classify_start_arguments(arguments);
+    // Modes without windows never wait for a box that nobody may be there to see.
+    const bool headless = request.shell || (request.mode == StartMode::ExtractText && request.kind == PathKind::Files);
+    if (headless)
+        set_current_prompter(std::make_shared<StreamPrompter>(std::cerr));
+    else
+        set_current_prompter(std::make_shared<WidgetPrompter>());
     application.install_fatal_error_handler(std::make_shared<FatalErrorHandler>([&settings] {
         const auto& value = settings.settings()["Начало запроса в веб-приложение"];
         return value.is_string() ? value.get<std::string>() : std::string();
@@ -148,9 +158,6 @@ int start_program(int argc, char** argv) {
             "Копия поврежденного файла сохранена: " + *broken_settings_copy);
     }
 
-    QStringList arguments = application.arguments();
-    arguments.removeFirst();
-    const StartRequest request = classify_start_arguments(arguments);
     if (request.shell) {
         // The command loop of the headless graph is not part of this build yet.
         std::cerr << "Командная оболочка (--shell) в этой сборке недоступна." << std::endl;
@@ -172,6 +179,7 @@ int start_program(int argc, char** argv) {
                 failed << file + ": " + QString::fromUtf8(e.what());
             }
         }
+        end_temp_session();
         if (failed.isEmpty()) return 0;
         std::cerr << "Не удалось извлечь текст из документов: " << failed.size() << "\n  "
                   << failed.join("\n  ").toStdString() << std::endl;
@@ -184,7 +192,7 @@ int start_program(int argc, char** argv) {
     dialogue.setup_simple();
     dialogue.dispatch_start(request);
     if (g_quit_requested) {
-        empty_folder(paths.temp);
+        end_temp_session();
         return 0;
     }
     return run_application(application);
