@@ -14,6 +14,7 @@
 #include "app_shell/start_paths.h"
 #include "documents/document_error.h"
 #include "documents/document_text.h"
+#include "documents/file_name_aliases.h"
 
 namespace korval {
 
@@ -148,7 +149,9 @@ void TextExportRecord::remember(const QString& export_path, const QByteArray& co
 
 QString save_text_export(const QString& document_path, const QString& text, const TextExportRecord& record)
 {
-    const QString preferred = text_export_path(document_path);
+    // A document whose name is not text is read through an alias; its text goes beside the real
+    // file, named by the shown name.
+    const QString preferred = text_export_path(shown_path(document_path));
     const QByteArray content = text.toUtf8();
     for (int n = 1; n <= MAX_ALTERNATIVE_NAMES; ++n) {
         const QString target = candidate_name(preferred, n);

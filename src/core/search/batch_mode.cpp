@@ -24,6 +24,19 @@ struct BatchArguments {
 
 std::string text(const QString& s) { return s.toStdString(); }
 
+// A name or path on its own line of the summary: control characters (a line feed is legal in a Linux
+// file name) are shown as "\xNN", so every entry stays one line.
+std::string printable(const QString& s) {
+    QString out;
+    for (const QChar c : s) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out.toStdString();
+}
+
 // Throws std::invalid_argument with the message for the user.
 BatchArguments parse_arguments(const QStringList& arguments) {
     BatchArguments parsed;
@@ -127,7 +140,7 @@ int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream
         parser.on_progress = [&](int done, int total, const QString& path) {
             const double rate = done / std::max(0.001, timer.nsecsElapsed() / 1e9);
             err << "[" << done << "/" << total << "] " << QString::number(rate, 'f', 1).toStdString() << " док./с  "
-                << text(document_name(path)) << std::endl;
+                << printable(document_name(path)) << std::endl;
         };
         parser.run_search();
         if (!parsed.objects_layout) {
@@ -161,7 +174,8 @@ int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream
         const auto list = [&](const char* title, const std::vector<FailedDocument>& entries) {
             if (entries.empty()) return;
             err << title << entries.size() << std::endl;
-            for (const FailedDocument& entry : entries) err << "  " << text(entry.path) << ": " << text(entry.reason) << std::endl;
+            for (const FailedDocument& entry : entries)
+                err << "  " << printable(entry.path) << ": " << printable(entry.reason) << std::endl;
         };
         list("Пропущено файлов, которые не являются обычными файлами (устройства, каналы, сокеты): ", parser.skipped_files());
         list("Не удалось прочитать документов, списков и папок: ", parser.failed_documents());

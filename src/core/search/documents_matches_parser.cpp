@@ -14,7 +14,7 @@
 #include "documents/office/express_reading.h"
 #include "extraction/default_expressions.h"
 #include "search/contexts.h"
-#include "search/file_name_aliases.h"
+#include "documents/file_name_aliases.h"
 #include "search/folder_walk.h"
 #include "search/native_folder.h"
 #include "search/result_workbook.h"

@@ -3,7 +3,7 @@
 #include "app_shell/logger.h"
 #include "common/path_text.h"
 #include "documents/document_format.h"
-#include "search/file_name_aliases.h"
+#include "documents/file_name_aliases.h"
 #include "search/native_folder.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The folder walk over what a Linux folder can hold: links that lead back up, devices, FIFOs, and
 // names that are not text or hold a backslash.
 
-#include "search/file_name_aliases.h"
+#include "documents/file_name_aliases.h"
 #include "search/folder_walk.h"
 
 #include "search_fixture.h"

@@ -108,12 +108,14 @@ TEST(Batch, FolderWithLoopsDevicesAndOddNamesIsReadOnceAndEveryProblemCounted) {
     const QByteArray odd = QFile::encodeName(dir.file("docs")) + "/\xC4\xEE\xEA.txt";  // Windows-1251 bytes
     write_native(odd, "ИНН 7707083893\n");
     write_file(dir.file("docs/back\\slash.txt"), "ИНН 7707083893\n");
+    write_file(dir.file("docs/line\nfeed.txt"), "ИНН 7707083893\n");
     const BatchRun run = batch(dir, {"--documents", dir.file("docs"), "--output", dir.file("out.xlsx")});
     ::unlink(odd.constData());
     ASSERT_FALSE(run.killed) << run.err.toStdString();
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("[4/4]")) << run.err.toStdString();
-    EXPECT_FALSE(run.err.contains("[5/")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("[5/5]")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("[6/")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("line\\x0Afeed.txt\n")) << run.err.toStdString();  // one line of progress
     EXPECT_TRUE(run.err.contains("(устройства, каналы, сокеты): 2\n")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(dir.file("docs/pipe.txt") + ": a FIFO")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(dir.file("docs/zero.txt") + ": a device")) << run.err.toStdString();
@@ -123,8 +125,8 @@ TEST(Batch, FolderWithLoopsDevicesAndOddNamesIsReadOnceAndEveryProblemCounted) {
     const QStringList header = rows.front().split('|');
     QStringList documents = header.mid(4);
     documents.sort();
-    EXPECT_EQ(documents, (QStringList{"\\xC4\\xEE\\xEA.txt", "a.txt", "b.txt", "back\\slash.txt"}));
-    EXPECT_TRUE(rows.contains("ИНН ЮЛ|7707083893|1||+|+|+|+")) << rows.join('\n').toStdString();
+    EXPECT_EQ(documents, (QStringList{"\\xC4\\xEE\\xEA.txt", "a.txt", "b.txt", "back\\slash.txt", "line\nfeed.txt"}));
+    EXPECT_TRUE(rows.contains("ИНН ЮЛ|7707083893|1||+|+|+|+|+")) << rows.join('\n').toStdString();
 }
 
 TEST(Batch, AKillBetweenWritingAndRenamingLeavesTheOldReport) {

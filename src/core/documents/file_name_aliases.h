@@ -25,4 +25,8 @@ std::optional<QString> readable_alias(const QByteArray& native, const QString& s
 // The real path (in its shown form) of an alias; any other path is returned unchanged.
 QString shown_path(const QString& path);
 
+// A command-line argument: its text, or, when it is an existing path whose bytes are not text, an
+// alias leading to it (a file manager passes names as the file system holds them).
+QString path_argument(const QByteArray& argument);
+
 }  // namespace korval

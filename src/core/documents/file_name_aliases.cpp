@@ -1,4 +1,4 @@
-#include "search/file_name_aliases.h"
+#include "documents/file_name_aliases.h"
 
 #include "app_shell/logger.h"
 #include "app_shell/start_paths.h"
@@ -16,6 +16,7 @@
 #include <system_error>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -114,6 +115,25 @@ QString shown_path(const QString& path) {
     Aliases& state = aliases();
     std::lock_guard lock(state.mutex);
     return state.shown.value(path, path);
+}
+
+QString path_argument(const QByteArray& argument) {
+    if (qt_can_name(argument)) return QFile::decodeName(argument);
+    const QString shown = shown_name(argument);
+#ifndef _WIN32
+    struct stat status {};
+    if (::lstat(argument.constData(), &status) != 0) return shown;
+    QByteArray absolute = argument;
+    if (!absolute.startsWith('/')) {
+        char folder[4096];
+        if (!::getcwd(folder, sizeof folder)) return shown;
+        absolute = QByteArray(folder) + '/' + argument;
+    }
+    QString error;
+    if (const auto alias = readable_alias(absolute, shown, error)) return *alias;
+    log().warning(("Cannot read " + shown + ": " + error).toStdString());
+#endif
+    return shown;
 }
 
 }  // namespace korval
