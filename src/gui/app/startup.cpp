@@ -39,6 +39,9 @@ namespace korval {
 
 namespace {
 
+constexpr const char* BROKEN_SETTINGS_TEXT =
+    "Файл настроек поврежден и не может быть прочитан. Используются настройки по умолчанию.";
+
 // The log file is created empty at every start and held open until the process ends.
 std::unique_ptr<QFile> g_held_log_file;
 
@@ -131,6 +134,10 @@ int start_program(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) != "--batch") continue;
         QCoreApplication core(argc, argv);
+        set_current_prompter(std::make_shared<StreamPrompter>(std::cerr));
+        if (broken_settings_copy)
+            current_prompter()->show_message(MessageKind::Warning, "Ошибка", BROKEN_SETTINGS_TEXT,
+                                             "Копия поврежденного файла сохранена: " + *broken_settings_copy);
         QStringList arguments = program_arguments(argc, argv);
         arguments.removeAll("--batch");
         settings.load(paths.usettings);
@@ -167,10 +174,8 @@ int start_program(int argc, char** argv) {
         }
     }
     if (broken_settings_copy) {
-        current_prompter()->show_message(
-            MessageKind::Warning, "Ошибка",
-            "Файл настроек поврежден и не может быть прочитан. Используются настройки по умолчанию.",
-            "Копия поврежденного файла сохранена: " + *broken_settings_copy);
+        current_prompter()->show_message(MessageKind::Warning, "Ошибка", BROKEN_SETTINGS_TEXT,
+                                         "Копия поврежденного файла сохранена: " + *broken_settings_copy);
     }
 
     if (request.shell) {

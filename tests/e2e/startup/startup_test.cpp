@@ -233,18 +233,26 @@ TEST(Startup, TemporaryFolderLinkedToHomeIsRefusedAndNothingIsDeleted) {
 #endif
 
 // Without windows nobody could answer a box: a damaged settings file is reported on standard error
-// and the text export goes on.
-TEST(Startup, TextExportWithADamagedSettingsFileNeverWaitsForABox) {
+// and the text export or the batch run goes on.
+TEST(Startup, ModesWithoutWindowsNeverWaitForABox) {
     ScratchDir dir;
     const QString exe = install_copy(dir);
     write_file(dir.file("bin/config.ini"), MINIMAL_CONFIG);
-    write_file(dir.file("home/u.json"), "{\"version\": \"1.30\", \"settings\": {");
     write_file(dir.file("docs/a.txt"), "ИНН 7707083893");
-    QProcess process;
-    process.setProcessEnvironment(offscreen_environment(dir));
-    process.start(exe, {"3", dir.file("docs/a.txt")});
-    ASSERT_TRUE(process.waitForFinished(60000)) << "the export waits for a box nobody sees";
-    EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("Файл настроек поврежден"));
+    const QStringList runs[] = {
+        {"3", dir.file("docs/a.txt")},
+        {"--batch", "--all-objects", dir.file("docs"), "--output", dir.file("out.xlsx")},
+    };
+    for (const QStringList& arguments : runs) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        write_file(dir.file("home/u.json"), "{\"version\": \"1.30\", \"settings\": {");
+        QProcess process;
+        process.setProcessEnvironment(offscreen_environment(dir));
+        process.start(exe, arguments);
+        ASSERT_TRUE(process.waitForFinished(60000)) << "the run waits for a box nobody sees";
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("Файл настроек поврежден"));
+    }
     EXPECT_TRUE(QFileInfo::exists(dir.file("docs/a.txt.txt")));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("out.xlsx")));
 }
