@@ -11,7 +11,10 @@ namespace korval {
 
 namespace {
 
-constexpr std::int64_t DOCUMENT_PART_LIMIT = std::int64_t{1} << 30;
+// The main part of the largest real documents stays in the tens of megabytes. A run of text is taken
+// whole by the XML reader, so the inflated part is capped where one run of it, held as text, still
+// keeps the document well under a gigabyte.
+constexpr std::int64_t DOCUMENT_PART_LIMIT = std::int64_t{1} << 28;
 // Real documents nest a few dozen elements deep. A hostile part nests millions (a few bytes each,
 // compressing to nothing), and every open element costs the parser memory.
 constexpr int MAX_ELEMENT_DEPTH = 1024;
