@@ -17,9 +17,19 @@
 #include <QMainWindow>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace korval {
 namespace {
@@ -378,6 +388,135 @@ TEST_F(DialogueTest, GraphButtonOfTheResultsWindowOpensAKeptGraphWindow) {
     results->close();
     QApplication::processEvents();
     EXPECT_EQ(d->graph_windows().size(), 2u);
+}
+
+// A named pipe the run stops at until the test feeds it: the run cannot end before the test allows.
+class HeldDocument {
+public:
+    explicit HeldDocument(const QString& path) : m_path(path.toLocal8Bit()) { m_made = ::mkfifo(m_path.constData(), 0600) == 0; }
+    ~HeldDocument() {
+        m_stop = true;
+        if (m_feeder.joinable()) m_feeder.join();
+    }
+    bool made() const { return m_made; }
+    // From now on every reader gets `text` (then the end of the file).
+    void release(const QByteArray& text) {
+        m_feeder = std::thread([this, text] {
+            while (!m_stop) {
+                const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    (void)!::write(fd, text.constData(), text.size());
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+
+private:
+    QByteArray m_path;
+    bool m_made = false;
+    std::atomic_bool m_stop = false;
+    std::thread m_feeder;
+};
+
+QMessageBox* visible_waiting_box() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && box->objectName() == "waiting_box")
+            return box;
+    return nullptr;
+}
+
+TEST_F(DialogueTest, SearchRunsBesideTheInterfaceWithProgressAndStopsOnCancel) {
+    set("Запись истории объектов в .json файл (логирование)", true);
+    document("a.txt", "ИНН 7707083893");
+    document("c.txt", "ИНН 7707083893");
+    HeldDocument held(dir.file("docs/held.txt"));
+    ASSERT_TRUE(held.made());
+    const QStringList documents{dir.file("docs/a.txt"), dir.file("docs/held.txt"), dir.file("docs/c.txt")};
+    auto d = dialogue();
+    d->show_dialogue_by_version("extended");
+
+    QStringList seen;
+    bool clicked = false;
+    bool entry_disabled = false;
+    Ui_MainWindow* second = reinterpret_cast<Ui_MainWindow*>(1);
+    QTimer watcher;
+    watcher.setInterval(2);
+    // Runs on the interface thread: it only ticks while the interface handles events during the run.
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QMessageBox* box = visible_waiting_box();
+        if (clicked || !box) return;
+        seen << box->windowTitle() + "|" + box->text();
+        if (!box->text().contains("Обработано документов: 1 из 3")) return;
+        entry_disabled = !d->extended_window()->isEnabled();
+        second = d->start_searching({dir.file("docs/a.txt")});  // refused while one runs
+        for (QPushButton* button : box->findChildren<QPushButton*>())
+            if (button->text() == "Отмена") button->click();
+        clicked = true;
+        held.release("ИНН 7707083893");
+    });
+    watcher.start();
+    Ui_MainWindow* results = d->start_searching(documents);
+    watcher.stop();
+
+    ASSERT_TRUE(clicked) << seen.join(" / ").toStdString();
+    EXPECT_EQ(results, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_TRUE(entry_disabled);
+    EXPECT_TRUE(seen.last().startsWith("Ожидайте|Пожалуйста, подождите, идет")) << seen.last().toStdString();
+    EXPECT_TRUE(prompter.texts_of(MessageKind::Information)
+                    .contains("Работа с документами отменена. Результаты не сохранены, отчет не открыт."));
+    // Nothing of the stopped run was written; the dialogue is usable again.
+    const std::string stored = stored_settings().dump();
+    EXPECT_EQ(stored.find("a.txt"), std::string::npos) << stored;
+    EXPECT_EQ(d->extended_window()->windowTitle(), "Корвал");
+    EXPECT_TRUE(d->extended_window()->isEnabled());
+    Ui_MainWindow* again = d->start_searching({dir.file("docs/a.txt"), dir.file("docs/c.txt")});
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->tables().contains("ИНН ЮЛ"));
+    again->close();
+}
+
+TEST_F(DialogueTest, SearchOverAMissingPathOrAnEmptyFolderSaysSo) {
+    QDir().mkpath(dir.file("empty/inner"));
+    const struct {
+        StartMode mode;
+        QString folder;
+        QString said;
+    } cases[] = {
+        {StartMode::ProcessNoLists, dir.file("nowhere"), "Путь не найден: " + dir.file("nowhere")},
+        {StartMode::ProcessAllObjects, dir.file("nowhere"), "Путь не найден: " + dir.file("nowhere")},
+        {StartMode::ProcessNoLists, dir.file("empty"), "В папке нет документов выбранных форматов: " + dir.file("empty")},
+        {StartMode::ProcessAllObjects, dir.file("empty"), "В папке нет документов выбранных форматов: " + dir.file("empty")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        prompter.messages.clear();
+        auto d = dialogue();
+        StartRequest request;
+        request.mode = c.mode;
+        request.kind = PathKind::Folder;
+        request.folder = c.folder;
+        d->dispatch_start(request);
+        EXPECT_EQ(prompter.texts_of(MessageKind::Warning), QStringList{c.said});
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<Ui_MainWindow*>(widget) && widget->isVisible()) << "no empty results window";
+        EXPECT_EQ(d->extended_window()->windowTitle(), "Корвал");
+    }
+}
+
+TEST_F(DialogueTest, DocumentsThatCannotBeReadAreCountedAfterTheSearch) {
+    document("a.txt", "ИНН 7707083893");
+    document("b.txt", "ИНН 7707083893");
+    document("broken.pdf", "%PDF-1.4 the rest of the file is lost");  // damaged: no reader can open it
+    auto d = dialogue();
+    Ui_MainWindow* results =
+        d->start_searching({dir.file("docs/a.txt"), dir.file("docs/broken.pdf"), dir.file("docs/b.txt")});
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->tables().contains("ИНН ЮЛ"));
+    EXPECT_EQ(prompter.texts_of(MessageKind::Warning), QStringList{"Пропущено объектов: 1."});
+    results->close();
 }
 
 }  // namespace
