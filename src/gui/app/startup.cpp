@@ -19,6 +19,7 @@
 #include "search/batch_mode.h"
 #include "app_shell/start_codes.h"
 #include "app_shell/start_paths.h"
+#include "app_shell/stream_prompter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,9 @@
 namespace korval {
 
 namespace {
+
+constexpr const char* BROKEN_SETTINGS_TEXT =
+    "Файл настроек поврежден и не может быть прочитан. Используются настройки по умолчанию.";
 
 // The log file is created empty at every start and held open until the process ends.
 std::unique_ptr<QFile> g_held_log_file;
@@ -124,11 +128,15 @@ int start_program(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) != "--batch") continue;
         QCoreApplication core(argc, argv);
+        set_current_prompter(std::make_shared<StreamPrompter>(std::cerr));
+        if (broken_settings_copy)
+            current_prompter()->show_message(MessageKind::Warning, "Ошибка", BROKEN_SETTINGS_TEXT,
+                                             "Копия поврежденного файла сохранена: " + *broken_settings_copy);
         QStringList arguments = core.arguments().mid(1);
         arguments.removeAll("--batch");
         settings.load(paths.usettings);
         const int code = run_batch(arguments, settings, std::cerr);
-        empty_folder(paths.temp);
+        end_temp_session();
         return code;
     }
     KorvalApplication application(argc, argv);
@@ -136,7 +144,16 @@ int start_program(int argc, char** argv) {
     // Every window without an icon of its own takes the program's picture.
     application.setWindowIcon(QIcon(paths.program_folder + "/pictures/icon.png"));
     install_qt_translations(paths.program_folder);
-    set_current_prompter(std::make_shared<WidgetPrompter>());
+
+    QStringList arguments = application.arguments();
+    arguments.removeFirst();
+    const StartRequest request = classify_start_arguments(arguments);
+    // Modes without windows never wait for a box that nobody may be there to see.
+    const bool headless = request.shell || (request.mode == StartMode::ExtractText && request.kind == PathKind::Files);
+    if (headless)
+        set_current_prompter(std::make_shared<StreamPrompter>(std::cerr));
+    else
+        set_current_prompter(std::make_shared<WidgetPrompter>());
     application.install_fatal_error_handler(std::make_shared<FatalErrorHandler>([&settings] {
         const auto& value = settings.settings()["Начало запроса в веб-приложение"];
         return value.is_string() ? value.get<std::string>() : std::string();
@@ -153,15 +170,10 @@ int start_program(int argc, char** argv) {
         }
     }
     if (broken_settings_copy) {
-        current_prompter()->show_message(
-            MessageKind::Warning, "Ошибка",
-            "Файл настроек поврежден и не может быть прочитан. Используются настройки по умолчанию.",
-            "Копия поврежденного файла сохранена: " + *broken_settings_copy);
+        current_prompter()->show_message(MessageKind::Warning, "Ошибка", BROKEN_SETTINGS_TEXT,
+                                         "Копия поврежденного файла сохранена: " + *broken_settings_copy);
     }
 
-    QStringList arguments = application.arguments();
-    arguments.removeFirst();
-    const StartRequest request = classify_start_arguments(arguments);
     if (request.shell) {
         // The command loop of the headless graph is not part of this build yet.
         std::cerr << "Командная оболочка (--shell) в этой сборке недоступна." << std::endl;
@@ -190,6 +202,7 @@ int start_program(int argc, char** argv) {
             }
         });
         if (run.outcome == RunOutcome::Cancelled) log().info("Text export stopped by the user");
+        end_temp_session();
         return 0;
     }
 
@@ -199,7 +212,7 @@ int start_program(int argc, char** argv) {
     dialogue.setup_simple();
     dialogue.dispatch_start(request);
     if (g_quit_requested) {
-        empty_folder(paths.temp);
+        end_temp_session();
         return 0;
     }
     return run_application(application);
