@@ -433,11 +433,15 @@ Ui_MainWindow* Ui_dialogue_window::start_searching(const QStringList& isolated_d
         WaitingBox waiting(texts::WAIT_SEARCH);
         const RunResult run = run_beside_interface(waiting, control, work);
         if (run.outcome == RunOutcome::Failed) throw std::runtime_error(run.error.toStdString());
+        // The application is quitting: no question and no message any more.
+        if (run.quitting) throw RunCancelled();
         return run.outcome == RunOutcome::Done;
     };
     std::optional<ParserOptions> options;
     try {
         options = plan_search(choice, SearchSettings::of(m_settings), prompter(), run_long);
+    } catch (const RunCancelled&) {
+        return nullptr;
     } catch (const std::exception& e) {
         log().error(std::string("Search launch failed: ") + e.what());
         prompter().show_message(MessageKind::Critical, texts::ERROR_TITLE, "Фатальная ошибка программы!",
