@@ -132,7 +132,7 @@ std::optional<QString> no_documents_message(const ParserOptions& options, const 
 }
 
 int skipped_objects(const DocumentsMatchesParser& parser) {
-    return static_cast<int>(parser.unreadable_folders().size() + parser.failed_documents().size());
+    return static_cast<int>(parser.failed_documents().size() + parser.skipped_files().size());
 }
 
 }  // namespace korval

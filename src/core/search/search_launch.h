@@ -39,7 +39,7 @@ std::optional<ParserOptions> plan_search(const SearchChoice& choice, SearchSetti
 // absent when it had documents or reopened a saved report.
 std::optional<QString> no_documents_message(const ParserOptions& options, const DocumentsMatchesParser& parser);
 
-// Folders and documents of a run that could not be read.
+// Folders, documents and lists of a run that could not be read, and special files passed over.
 int skipped_objects(const DocumentsMatchesParser& parser);
 
 }  // namespace korval

@@ -1,6 +1,7 @@
 #include "search_fixture.h"
 
 #include "documents/doc_conversion.h"
+#include "search/search_launch.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,14 +218,13 @@ TEST(SearchRun, StopRequestEndsTheRunBeforeAnythingIsWritten) {
     }
 }
 
-TEST(SearchRun, UnreadableFoldersAndDocumentsAreCounted) {
+TEST(SearchRun, UnreadableFoldersAndDocumentsAreCountedAsSkipped) {
     SearchFixture f;
     f.document("a.txt", "ИНН 7707083893\n");
     f.document("broken.pdf", "%PDF-1.4 not really");
     f.settings.formats()[".pdf"] = true;
     auto parser = f.run({.documents_directory_path = f.docs()});
-    EXPECT_EQ(parser->failed_documents().size(), 1u);
-    EXPECT_TRUE(parser->unreadable_folders().isEmpty());
+    EXPECT_EQ(skipped_objects(*parser), 1);
     auto missing = f.run({.documents_directory_path = f.dir.file("gone")});
-    EXPECT_EQ(missing->unreadable_folders(), QStringList{"Ошибка при парсинге " + f.dir.file("gone")});
+    EXPECT_EQ(skipped_objects(*missing), 1);
 }

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 #include <functional>
 
 using namespace korval::test;
@@ -125,6 +128,22 @@ TEST(Startup, TextExportCodeWritesTextBesideEachFileAndEnds) {
     EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/a.txt.txt"))), "Иванов Иван Иванович\n ");
     EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/b.txt"))), "Привет\n\n ");
     EXPECT_FALSE(QFileInfo::exists(dir.file("docs/missing.txt.txt")));
+
+    // A name that is not UTF-8, passed as a file manager passes it: the text goes beside the file,
+    // named with the undecodable byte shown.
+    const QByteArray odd = QFile::encodeName(dir.file("docs")) + "/caf\xE9.txt";
+    QFile file;
+    ASSERT_TRUE(file.open(::fopen(odd.constData(), "wb"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    file.write("Текст");
+    file.close();
+    QProcess shell;
+    shell.setProcessEnvironment(offscreen_environment(dir));
+    shell.setWorkingDirectory(dir.path());
+    shell.start("/bin/sh", {"-c", "exec \"$0\" 3 \"$(printf 'docs/caf\\351.txt')\"", exe});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    ::unlink(odd.constData());
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/caf\\xE9.txt.txt"))), "Текст\n ");
 }
 
 TEST(Startup, MissingNameDataStopsTheStartNamingTheFile) {
