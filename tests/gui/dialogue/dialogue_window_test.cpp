@@ -23,13 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace korval {
 namespace {
@@ -390,36 +384,6 @@ TEST_F(DialogueTest, GraphButtonOfTheResultsWindowOpensAKeptGraphWindow) {
     EXPECT_EQ(d->graph_windows().size(), 2u);
 }
 
-// A named pipe the run stops at until the test feeds it: the run cannot end before the test allows.
-class HeldDocument {
-public:
-    explicit HeldDocument(const QString& path) : m_path(path.toLocal8Bit()) { m_made = ::mkfifo(m_path.constData(), 0600) == 0; }
-    ~HeldDocument() {
-        m_stop = true;
-        if (m_feeder.joinable()) m_feeder.join();
-    }
-    bool made() const { return m_made; }
-    // From now on every reader gets `text` (then the end of the file).
-    void release(const QByteArray& text) {
-        m_feeder = std::thread([this, text] {
-            while (!m_stop) {
-                const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0) {
-                    (void)!::write(fd, text.constData(), text.size());
-                    ::close(fd);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-    }
-
-private:
-    QByteArray m_path;
-    bool m_made = false;
-    std::atomic_bool m_stop = false;
-    std::thread m_feeder;
-};
-
 QMessageBox* visible_waiting_box() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && box->objectName() == "waiting_box")
@@ -429,47 +393,57 @@ QMessageBox* visible_waiting_box() {
 
 TEST_F(DialogueTest, SearchRunsBesideTheInterfaceWithProgressAndStopsOnCancel) {
     set("Запись истории объектов в .json файл (логирование)", true);
+    // Enough documents that the run is still reading when the first progress line is shown.
+    constexpr int COUNT = 400;
+    QByteArray text;
+    for (int line = 0; line < 60; ++line)
+        text += "Поставщик ООО \"Ромашка\", ИНН 7707083893, тел. +7 (916) 123-45-67, почта info@romashka.ru\n";
+    for (int i = 0; i < COUNT; ++i) test::write_file(dir.file(QString("many/d%1.txt").arg(i, 3, 10, QChar('0'))), text);
     document("a.txt", "ИНН 7707083893");
     document("c.txt", "ИНН 7707083893");
-    HeldDocument held(dir.file("docs/held.txt"));
-    ASSERT_TRUE(held.made());
-    const QStringList documents{dir.file("docs/a.txt"), dir.file("docs/held.txt"), dir.file("docs/c.txt")};
     auto d = dialogue();
     d->show_dialogue_by_version("extended");
+    d->set_directory_path(dir.file("many"));
 
     QStringList seen;
     bool clicked = false;
     bool entry_disabled = false;
     Ui_MainWindow* second = reinterpret_cast<Ui_MainWindow*>(1);
     QTimer watcher;
-    watcher.setInterval(2);
+    watcher.setInterval(1);
     // Runs on the interface thread: it only ticks while the interface handles events during the run.
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         QMessageBox* box = visible_waiting_box();
-        if (clicked || !box) return;
+        if (!box) return;
         seen << box->windowTitle() + "|" + box->text();
-        if (!box->text().contains("Обработано документов: 1 из 3")) return;
+        if (clicked || !box->text().contains("Обработано документов: ")) return;
         entry_disabled = !d->extended_window()->isEnabled();
         second = d->start_searching({dir.file("docs/a.txt")});  // refused while one runs
         for (QPushButton* button : box->findChildren<QPushButton*>())
             if (button->text() == "Отмена") button->click();
         clicked = true;
-        held.release("ИНН 7707083893");
+        seen << box->windowTitle() + "|" + box->text();
     });
     watcher.start();
-    Ui_MainWindow* results = d->start_searching(documents);
+    Ui_MainWindow* results = d->start_searching();
     watcher.stop();
+    if (results) results->close();
 
     ASSERT_TRUE(clicked) << seen.join(" / ").toStdString();
     EXPECT_EQ(results, nullptr);
     EXPECT_EQ(second, nullptr);
     EXPECT_TRUE(entry_disabled);
-    EXPECT_TRUE(seen.last().startsWith("Ожидайте|Пожалуйста, подождите, идет")) << seen.last().toStdString();
+    // The box kept its title and text, counted the documents, and said it was stopping.
+    const QString last = seen.last();
+    EXPECT_TRUE(last.startsWith("Ожидайте|Пожалуйста, подождите, идет")) << last.toStdString();
+    EXPECT_TRUE(last.contains(QString(" из %1").arg(COUNT))) << last.toStdString();
+    EXPECT_FALSE(last.contains(QString("%1 из %1").arg(COUNT))) << last.toStdString();
+    EXPECT_TRUE(last.contains("Остановка")) << last.toStdString();
     EXPECT_TRUE(prompter.texts_of(MessageKind::Information)
                     .contains("Работа с документами отменена. Результаты не сохранены, отчет не открыт."));
     // Nothing of the stopped run was written; the dialogue is usable again.
     const std::string stored = stored_settings().dump();
-    EXPECT_EQ(stored.find("a.txt"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("d000.txt"), std::string::npos) << stored;
     EXPECT_EQ(d->extended_window()->windowTitle(), "Корвал");
     EXPECT_TRUE(d->extended_window()->isEnabled());
     Ui_MainWindow* again = d->start_searching({dir.file("docs/a.txt"), dir.file("docs/c.txt")});
