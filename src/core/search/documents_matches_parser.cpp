@@ -11,6 +11,7 @@
 #include "documents/doc_conversion.h"
 #include "documents/document_error.h"
 #include "documents/document_text.h"
+#include "documents/ocr.h"
 #include "documents/office/express_reading.h"
 #include "extraction/default_expressions.h"
 #include "search/contexts.h"
@@ -112,9 +113,11 @@ void DocumentsMatchesParser::run() {
                "Special dictionary path -> " + text(m_options.special_dictionaries_path) + "\n" +
                "Visualization data path -> " + text(m_options.visualization_data_path) + "\n" +
                "Non graphics using save file path -> " + text(m_options.save_file_path));
+    const SearchSnapshot snapshot = take_snapshot(m_settings);
+    log().info("Tesseract executable path -> " + recognition_engine_path().toStdString());
+    log().info("TESSDATA_PREFIX -> " + tessdata_folder(snapshot.text.ocr_language).toStdString());
     log().info(std::string(40, '-'));
 
-    const SearchSnapshot snapshot = take_snapshot(m_settings);
     if (m_options.visualization_data_path) {
         m_data = get_visualization_data(*m_options.visualization_data_path);
     } else if (m_options.use_dicts && !m_list_paths.isEmpty()) {
@@ -302,20 +305,20 @@ DocumentData DocumentsMatchesParser::work_with_document(const QString& path, con
     if (sequential) log().info(("... Processing document \"" + name + "\"").toStdString());
     RecordedForms* forms = snapshot.extraction.keep_originals ? &m_original_objects : nullptr;
     DocumentData data;
-    if (size < LARGE_FILE_MIB) {
-        const ExpressReading express = document_express_reading(path, snapshot.express_types(), snapshot.text);
-        if (!express.empty()) {
-            for (const auto& [type, values] : express.data) data[type] = values;
-            ValuePositions positions;
-            for (const auto& [value, places] : express.positions)
-                for (const ExpressPosition& p : places) positions[value].push_back({p.sheet, p.row});
-            m_rows_indexes.set(name, std::move(positions));
-        } else {
-            data = get_data_from_text(get_document_text(path, snapshot.text), snapshot.extraction, filter, forms);
-        }
+    const qint64 bytes = QFileInfo(path).size();
+    ExpressReading express;
+    if (size < LARGE_FILE_MIB) express = document_express_reading(path, snapshot.express_types(), snapshot.text);
+    if (!express.empty()) {
+        for (const auto& [type, values] : express.data) data[type] = values;
+        ValuePositions positions;
+        for (const auto& [value, places] : express.positions)
+            for (const ExpressPosition& p : places) positions[value].push_back({p.sheet, p.row});
+        m_rows_indexes.set(name, std::move(positions));
+    } else if (!reads_in_blocks(path, bytes)) {
+        data = get_data_from_text(get_document_text(path, snapshot.text), snapshot.extraction, filter, forms);
     } else {
         log().info(("File \"" + name + "\" is too large, processing in chunks").toStdString());
-        const int chunks = static_cast<int>(size / 512) + 1;
+        const int chunks = static_cast<int>(bytes / TEXT_BLOCK_SIZE) + 1;
         int chunk = 0;
         file_chunks_generator(path, snapshot.text, [&](const QString& text) {
             QElapsedTimer chunk_timer;
