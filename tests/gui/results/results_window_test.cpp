@@ -7,6 +7,7 @@
 #include "tables/qtable_with_copy.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QScreen>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -261,7 +263,11 @@ TEST(ResultsWindow, OpensSelectedDocumentsByFileAddress) {
     qputenv("PATH", f.dir.file("no-programs").toLocal8Bit());
     real->button(texts::OPEN_DOCUMENT)->click();
     qputenv("PATH", search_path);
-    for (int i = 0; i < 500 && f.prompter.messages.size() < 2; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const QDeadlineTimer deadline(10000);
+    while (f.prompter.messages.size() < 2 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
     ASSERT_EQ(f.prompter.messages.size(), 2u);
     EXPECT_EQ(f.prompter.messages[1].text, refused);
     EXPECT_FALSE(f.prompter.messages[1].informative.isEmpty());
