@@ -83,9 +83,13 @@ DocumentsMatchesParser::DocumentsMatchesParser(SearchSettings settings, ParserOp
     run();
 }
 
-QStringList DocumentsMatchesParser::get_paths_from_directory(const QString& folder) const {
+QStringList DocumentsMatchesParser::get_paths_from_directory(const QString& folder,
+                                                             const std::function<void(const QString&)>& on_error) const {
     return korval::get_paths_from_directory(folder, m_settings.formats, m_settings.flag("Чтение вложенных папок", true),
-                                            [](const QString& message) { ParserSignals::shared().error.emit(message); });
+                                            [&on_error](const QString& message) {
+                                                ParserSignals::shared().error.emit(message);
+                                                if (on_error) on_error(message);
+                                            });
 }
 
 QStringList DocumentsMatchesParser::walk_and_record(const QString& folder, const nlohmann::ordered_json& formats) {
@@ -119,12 +123,16 @@ void DocumentsMatchesParser::run() {
     } else if (m_options.use_dicts && !m_list_paths.isEmpty()) {
         read_lists(snapshot);
     }
+    m_control.throw_if_cancelled();
     collect_documents();
+    m_control.throw_if_cancelled();
     if (m_options.convert_doc) save_doc_copies(m_files_paths, m_options.doc_converter);
     if (m_files_names.isEmpty())
         for (const auto& [name, _] : m_data) m_files_names.push_back(name);
     read_history();
     process_documents(snapshot);
+    // A stop asked for while the documents were read ends the run here: no workbook, no history.
+    m_control.throw_if_cancelled();
 
     if (m_options.save_file_path) {
         QElapsedTimer timer;
@@ -141,6 +149,7 @@ void DocumentsMatchesParser::run() {
                 return text ? *text : QString();
             };
         }
+        m_control.throw_if_cancelled();
         save_data_to_file(m_data, *m_options.save_file_path, context);
         log().info(("Saving data to \"" + QFileInfo(*m_options.save_file_path).fileName() + "\" with no graphics done in " +
                     seconds(timer) + " s.").toStdString());
@@ -156,6 +165,7 @@ void DocumentsMatchesParser::run() {
     m_matches = get_matches_from_data(m_data, {m_settings.custom_type_names(), m_target_file_name, all_objects,
                                                &m_global_matches});
     log().info(("Matches found in " + seconds(timer) + " s.").toStdString());
+    m_control.throw_if_cancelled();
     timer.restart();
     TableOptions table_options;
     table_options.strict = m_data.size() > 1 && !m_options.all_objects_directory_path &&
@@ -171,6 +181,7 @@ void DocumentsMatchesParser::run() {
     log().info(("Tables built in " + seconds(timer) + " s.").toStdString());
     log().info("Number of tables: " + std::to_string(m_tables.size()));
 
+    m_control.throw_if_cancelled();
     write_history();
     m_rows_indexes.remove_empty();
     report_failures();
@@ -202,6 +213,7 @@ void DocumentsMatchesParser::read_lists(const SearchSnapshot& snapshot) {
     std::vector<ListData> results(m_list_paths.size());
     std::vector<std::optional<QString>> failures(m_list_paths.size());
     const auto read_one = [&](int i) {
+        if (m_control.cancelled()) return;
         try {
             results[i] = read_special_dictionary(m_list_paths[i], snapshot.text, m_rows_indexes, !parallel);
         } catch (const std::exception& e) {
@@ -332,8 +344,9 @@ void DocumentsMatchesParser::process_documents(const SearchSnapshot& snapshot) {
     };
     std::vector<Result> results(count);
     std::atomic<int> done{0};
-    std::mutex progress_mutex;
     const auto process = [&](int i) {
+        // After a stop request the remaining documents are not started; the caller ends the run.
+        if (m_control.cancelled()) return;
         const QString& path = m_files_paths[i];
         try {
             results[i].data = work_with_document(path, document_name(path), snapshot, nullptr, !parallel);
@@ -342,17 +355,14 @@ void DocumentsMatchesParser::process_documents(const SearchSnapshot& snapshot) {
             results[i].failure = QString::fromUtf8(e.what());
             log().error(("Error processing document " + shown_path(path) + ": ").toStdString() + e.what());
         }
-        const int finished = ++done;
-        if (on_progress) {
-            std::lock_guard lock(progress_mutex);
-            on_progress(finished, count, path);
-        }
+        m_control.report(++done, count, path);
     };
     if (parallel) {
         parallel_for(count, process);
     } else {
         for (int i = 0; i < count; ++i) process(i);
     }
+    m_control.throw_if_cancelled();
     // Merged in submission order: a threaded run gives the same data as a sequential one.
     for (int i = 0; i < count; ++i) {
         const QString name = document_name(m_files_paths[i]);
