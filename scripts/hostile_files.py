@@ -95,8 +95,8 @@ def xlsx(path, rows_xml, shared=b"", stream_shared_megabytes=0):
 
 
 def sparse_xlsx(path):
-    rows = b"".join(b'<row r="%d"><c r="A%d" t="inlineStr"><is><t>ИНН 770708389%d</t></is></c></row>'
-                    % (i, i, i % 10) for i in range(1, 15))
+    rows = b"".join(('<row r="%d"><c r="A%d" t="inlineStr"><is><t>ИНН 770708389%d</t></is></c></row>'
+                     % (i, i, i % 10)).encode("utf-8") for i in range(1, 15))
     rows += b'<row r="5000"><c r="XFD5000"><v>1</v></c></row>'
     xlsx(path, rows)
 

@@ -4,6 +4,7 @@
 // `minimal_init` it only holds the settings and the list paths, for graph windows.
 
 #include "app_shell/signal.h"
+#include "common/run_control.h"
 #include "extraction/recorded_forms.h"
 #include "search/contexts.h"
 #include "search/matching.h"
@@ -57,7 +58,8 @@ public:
     // Runs the whole search unless `minimal_init`.
     DocumentsMatchesParser(SearchSettings settings, ParserOptions options = {});
 
-    // The whole search, for a parser made with `minimal_init` (so a caller can attach on_progress first).
+    // The whole search, for a parser made with `minimal_init` (so a caller can attach its control
+    // first). Throws RunCancelled when the control asked for a stop: nothing is written then.
     void run_search() { run(); }
 
     static constexpr const char* VERSION = "2.3";
@@ -67,7 +69,10 @@ public:
     DocumentData work_with_document(const QString& path, const QString& name, const SearchSnapshot& snapshot,
                                     const TypeFilter* filter = nullptr, bool sequential = true,
                                     QString* text_read = nullptr);
-    QStringList get_paths_from_directory(const QString& folder) const;
+    // The folder's documents; a folder that cannot be read is reported on the shared error signal and
+    // to `on_error`.
+    QStringList get_paths_from_directory(const QString& folder,
+                                         const std::function<void(const QString&)>& on_error = {}) const;
     void add_dictionary(const QString& path);
 
     // Results of a full run.
@@ -83,19 +88,24 @@ public:
     const QStringList& special_dictionaries_paths() const { return m_list_paths; }
     const OrderedMap<QString, ListData>& special_dictionaries_data() const { return m_lists; }
     const nlohmann::ordered_json& global_matches() const { return m_global_matches; }
+    // Documents, lists and folders that could not be read (paths as the file system names them).
     const std::vector<FailedDocument>& failed_documents() const { return m_failed; }
+    // Devices, FIFOs and sockets met in the folders: never read.
+    const std::vector<FailedDocument>& skipped_files() const { return m_skipped; }
     const ParserOptions& options() const { return m_options; }
     SearchSettings& settings() { return m_settings; }
     // "Лимит контекстов одного объекта" and "Лимит символов одного контекста".
     ContextLimits context_limits() const;
 
-    // Progress of a run: (documents done, total, the document just done).
-    std::function<void(int, int, const QString&)> on_progress;
+    // Stop requests and progress of a run (documents done, total, the document just done).
+    RunControl& control() { return m_control; }
 
 private:
     void run();
     void read_lists(const SearchSnapshot& snapshot);
     void collect_documents();
+    // The folder's files; its problems are logged and kept for the run's summary.
+    QStringList walk_and_record(const QString& folder, const nlohmann::ordered_json& formats);
     void read_history();
     void process_documents(const SearchSnapshot& snapshot);
     void write_history();
@@ -117,6 +127,8 @@ private:
     bool m_lists_read = false;
     nlohmann::ordered_json m_global_matches;
     std::vector<FailedDocument> m_failed;
+    std::vector<FailedDocument> m_skipped;
+    RunControl m_control;
 };
 
 }  // namespace korval

@@ -38,6 +38,9 @@ inline const QString WAIT_LIST = QStringLiteral("Пожалуйста, подо�
 inline const QString SAVE_WITHOUT_CONTEXTS = QStringLiteral("Выберите файл сохранения отчета без контекстов");
 inline const QString SAVE_WITH_CONTEXTS = QStringLiteral("Выберите файл сохранения отчета с контекстами");
 inline const QString SAVE_FILTER = QStringLiteral("Excel Workbook (*.xlsx)");
+// A name typed without ".xlsx" is saved with it; the dialog has not asked about that file.
+inline const QString REPLACE_TITLE = QStringLiteral("Сохранение отчета");
+inline const QString REPLACE_QUESTION = QStringLiteral("Файл \"%1\" уже существует. Заменить его?");
 inline const QString LIST_DONE_TITLE = QStringLiteral("Успешно");
 inline const QString LIST_DONE = QStringLiteral("Новые реквизиты были успешно добавлены в общий список, находящийся по пути: ");
 inline const QString WRITE_TO_DOCUMENT_TIP =
@@ -49,6 +52,9 @@ inline const QString WRITE_NO_CONTEXTS =
 inline const QString WRITE_XLS_REFUSED =
     QStringLiteral("Запись в книги формата .xls не поддерживается, сохраните книгу в формате .xlsx: ");
 inline const QString WRITE_DONE_TITLE = QStringLiteral("Готово");
+inline const QString OPEN_FAILED = QStringLiteral("Не удалось открыть документ: ");
+inline const QString CONTEXTS_PROGRESS = QStringLiteral("Обработано столбцов");
+inline const QString CONTEXTS_CANCELLED = QStringLiteral("Извлечение контекста отменено. Таблицы не изменены.");
 }  // namespace results_texts
 
 // A frequency (0–1) as a percentage: no decimals when whole, else two ("50%", "66.67%"); absent: empty.

@@ -1,6 +1,9 @@
 #include "app/startup.h"
 
+#include "app/background_run.h"
+#include "app/command_line.h"
 #include "app/korval_application.h"
+#include "app/qt_translations.h"
 #include "app/waiting_box.h"
 #include "app/widget_prompter.h"
 #include "app_shell/fatal_error.h"
@@ -10,6 +13,7 @@
 #include "app_shell/settings_migration.h"
 #include "app_shell/user_settings.h"
 #include "dialogue/ui_dialogue_window.h"
+#include "documents/file_name_aliases.h"
 #include "documents/document_text.h"
 #include "documents/text_options_from_settings.h"
 #include "extraction/name_resources_loader.h"
@@ -84,9 +88,31 @@ bool g_quit_requested = false;
 void quit_on_terminate_signals(QCoreApplication&) {}
 #endif
 
+// The arguments after the program's name (Qt has taken its own options out of argv by now). Paths
+// whose bytes are not text are handed on as aliases that can be opened.
+QStringList program_arguments(int argc, char** argv) {
+#ifdef _WIN32
+    // The narrow argv is in the ANSI code page there; Qt reads the UTF-16 command line.
+    (void)argc;
+    (void)argv;
+    return QCoreApplication::arguments().mid(1);
+#else
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << path_argument(QByteArray(argv[i]));
+    return arguments;
+#endif
+}
+
 }  // namespace
 
 int start_program(int argc, char** argv) {
+    // A terminal user asking for help gets it at once, whatever state the installation is in.
+    {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+        const auto exists = [](const QString& path) { return QFileInfo::exists(path); };
+        if (const auto code = answer_terminal_arguments(arguments, std::cout, std::cerr, exists)) return *code;
+    }
     Logger& logger = log();  // standard output at INFO from here on
 
     StartPaths paths;
@@ -122,7 +148,7 @@ int start_program(int argc, char** argv) {
         if (broken_settings_copy)
             current_prompter()->show_message(MessageKind::Warning, "Ошибка", BROKEN_SETTINGS_TEXT,
                                              "Копия поврежденного файла сохранена: " + *broken_settings_copy);
-        QStringList arguments = core.arguments().mid(1);
+        QStringList arguments = program_arguments(argc, argv);
         arguments.removeAll("--batch");
         settings.load(paths.usettings);
         const int code = run_batch(arguments, settings, std::cerr);
@@ -133,9 +159,9 @@ int start_program(int argc, char** argv) {
     quit_on_terminate_signals(application);
     // Every window without an icon of its own takes the program's picture.
     application.setWindowIcon(QIcon(paths.program_folder + "/pictures/icon.png"));
+    install_qt_translations(paths.program_folder);
 
-    QStringList arguments = application.arguments();
-    arguments.removeFirst();
+    const QStringList arguments = program_arguments(argc, argv);
     const StartRequest request = classify_start_arguments(arguments);
     // Modes without windows never wait for a box that nobody may be there to see.
     const bool headless = request.shell || (request.mode == StartMode::ExtractText && request.kind == PathKind::Files);
@@ -172,18 +198,32 @@ int start_program(int argc, char** argv) {
 
     if (request.mode == StartMode::ExtractText && request.kind == PathKind::Files) {
         // Text export of the given files, then the end of the process: no event loop.
+        // Beside the interface, so the box paints its progress and can stop the export between files.
         WaitingBox waiting("Пожалуйста, подождите, идет извлечение текста из документов");
         const TextOptions options = text_options_from_settings(settings.settings());
-        for (const QString& file : request.files) {
-            try {
-                recognize_text_from_file(file, options);
-            } catch (const std::exception& e) {
-                // One unreadable document does not stop the export of the others.
-                log().error("Error extracting text from " + file.toStdString() + ": " + e.what());
+        RunControl control;
+        const QStringList files = request.files;
+        QStringList failed;
+        const RunResult run = run_beside_interface(waiting, control, [&control, &files, &options, &failed] {
+            int done = 0;
+            for (const QString& file : files) {
+                control.throw_if_cancelled();
+                try {
+                    recognize_text_from_file(file, options);
+                } catch (const std::exception& e) {
+                    // One unreadable document does not stop the export of the others.
+                    log().error("Error extracting text from " + file.toStdString() + ": " + e.what());
+                    failed << file + ": " + QString::fromUtf8(e.what());
+                }
+                control.report(++done, static_cast<int>(files.size()), file);
             }
-        }
+        });
+        if (run.outcome == RunOutcome::Cancelled) log().info("Text export stopped by the user");
         end_temp_session();
-        return 0;
+        if (failed.isEmpty()) return 0;
+        std::cerr << "Не удалось извлечь текст из документов: " << failed.size() << "\n  "
+                  << failed.join("\n  ").toStdString() << std::endl;
+        return 1;
     }
 
     // The entry windows, the first empty graph window, then what the command line asked for.

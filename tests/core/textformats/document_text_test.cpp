@@ -166,6 +166,29 @@ TEST(DocumentText, TextExportBesideTheDocument)
     EXPECT_EQ(QString::fromUtf8(test::read_file(dir.file("notes1251.txt.txt"))), "Заметки\n ");  // UTF-8
 }
 
+TEST(DocumentText, TextExportOfANameTooLongIsShortenedAndSaysSo)
+{
+    // Document names of 254 bytes, the export's own ".txt" added would pass the 255-byte limit; the
+    // Cyrillic one is cut at a character (two bytes each), never inside one.
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QString(250, 'x') + ".txt", QString(228, 'x')},
+        {QString(125, QChar(0x0436)) + ".txt", QString(114, QChar(0x0436))},
+    };
+    for (const auto& [name, kept] : cases) {
+        test::ScratchDir dir;
+        const TextExportRecord record(dir.file("settings/text_exports.json"));
+        test::write_file(dir.file(name), "text");
+        const QString written = save_text_export(dir.file(name), "text\n ", record);
+        EXPECT_EQ(written, dir.file(kept + "…(сокращено).txt"));
+        EXPECT_EQ(test::read_file(written), "text\n ");
+        // The next free name is fitted the same way.
+        test::write_file(written, "the user's own");
+        const QString next = save_text_export(dir.file(name), "text\n ", record);
+        EXPECT_EQ(QFile::encodeName(QFileInfo(next).fileName()).size(), 255);
+        EXPECT_TRUE(next.endsWith("…(сокращено) (2).txt")) << next.toStdString();
+    }
+}
+
 TEST(DocumentText, TextExportNeverReplacesOtherFiles)
 {
     test::ScratchDir dir;
@@ -192,4 +215,20 @@ TEST(DocumentText, TextExportNeverReplacesOtherFiles)
     QFile::link(dir.file("data.csv"), dir.file("data.txt"));
     EXPECT_EQ(save_text_export(dir.file("data.csv"), "a;b\n ", record), dir.file("data (2).txt"));
     EXPECT_EQ(test::read_file(dir.file("data.csv")), "a;b");
+}
+
+TEST(DocumentText, LargeTextFilesAreReadInBlocks)
+{
+    const struct {
+        const char* name;
+        qint64 size;
+        bool blocks;
+    } cases[] = {
+        {"notes.txt", TEXT_BLOCK_SIZE - 1, false}, {"notes.txt", TEXT_BLOCK_SIZE, true},
+        {"table.csv", TEXT_BLOCK_SIZE, true},      {"data.log", TEXT_BLOCK_SIZE, true},
+        {"report.pdf", TEXT_BLOCK_SIZE, false},   {"letter.rtf", TEXT_BLOCK_SIZE, false},
+        {"report.pdf", CHUNK_SIZE, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reads_in_blocks(c.name, c.size), c.blocks) << c.name << " " << c.size;
 }

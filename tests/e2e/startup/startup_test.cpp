@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 #include <functional>
 
 using namespace korval::test;
@@ -125,6 +128,22 @@ TEST(Startup, TextExportCodeWritesTextBesideEachFileAndEnds) {
     EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/a.txt.txt"))), "Иванов Иван Иванович\n ");
     EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/b.txt"))), "Привет\n\n ");
     EXPECT_FALSE(QFileInfo::exists(dir.file("docs/missing.txt.txt")));
+
+    // A name that is not UTF-8, passed as a file manager passes it: the text goes beside the file,
+    // named with the undecodable byte shown.
+    const QByteArray odd = QFile::encodeName(dir.file("docs")) + "/caf\xE9.txt";
+    QFile file;
+    ASSERT_TRUE(file.open(::fopen(odd.constData(), "wb"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    file.write("Текст");
+    file.close();
+    QProcess shell;
+    shell.setProcessEnvironment(offscreen_environment(dir));
+    shell.setWorkingDirectory(dir.path());
+    shell.start("/bin/sh", {"-c", "exec \"$0\" 3 \"$(printf 'docs/caf\\351.txt')\"", exe});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    ::unlink(odd.constData());
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/caf\\xE9.txt.txt"))), "Текст\n ");
 }
 
 TEST(Startup, MissingNameDataStopsTheStartNamingTheFile) {
@@ -184,6 +203,34 @@ TEST(Startup, StartCodeOnAFolderRunsTheSearchBeforeTheEventLoop) {
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
+}
+
+TEST(Startup, HelpPrintsHowToStartAndUnknownOptionsEndWithCode2) {
+    ScratchDir dir;
+    // No config.ini: a terminal user gets the help whatever state the installation is in.
+    const QString exe = install_copy(dir);
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        QProcess process;
+        process.setProcessEnvironment(offscreen_environment(dir));
+        process.start(exe, {flag});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        for (const char* part : {"korval --batch", "korval --shell", "--output", "--documents", "register ПУТЬ",
+                                 "0  Поиск пересечений со словарями", "1  Поиск пересечений в документах",
+                                 "2  Извлечь только объекты и реквизиты", "3  Извлечь текст из документов",
+                                 "4  Открыть пустую схему", "5  Первая проверка по объектам и реквизитам"})
+            EXPECT_TRUE(out.contains(QString::fromUtf8(part))) << part << "\n" << out.toStdString();
+    }
+    QProcess process;
+    process.setProcessEnvironment(offscreen_environment(dir));
+    process.start(exe, {dir.file("docs"), "--frobnicate"});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("неизвестный параметр --frobnicate"));
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
 }
 
 #ifndef _WIN32
