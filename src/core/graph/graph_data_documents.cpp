@@ -344,7 +344,11 @@ void GraphData::add_documents_start(const MatchesGraph& start, const OrderedMap<
     const QSet<QString> shown(visible.begin(), visible.end());
     for (const QString& name : objects) {
         const ModifiedNode* node = get_node(name);
-        if (node && !node->is_member() && !shown.contains(name) && get_type_to_hide(node->type())) add_node_with_edges(name);
+        if (node && !node->is_member() && !shown.contains(name) && get_type_to_hide(node->type())) {
+            add_node_with_edges(name);
+            // Drawn for the first time, after the groups took their places.
+            make_room(name);
+        }
     }
     if (m_settings.flag(graph_settings::AUTO_VISUAL_GROUPING)) group_visual(objects + made, false);
 }

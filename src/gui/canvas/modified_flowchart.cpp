@@ -59,6 +59,8 @@ void ModifiedFlowchart::clear() {
     m_line_start = nullptr;
     m_nodes.clear();
     m_scene->clear();
+    m_rooms.clear();
+    m_changed_rooms.clear();
     --m_bulk;
     refresh_selection();
 }
@@ -77,6 +79,7 @@ NodeItem* ModifiedFlowchart::create_node(const QString& name, const QPointF& pos
     item->setPos(position);
     m_scene->addItem(item);
     m_nodes.insert(name, item);
+    room_changed(item);
     return item;
 }
 
@@ -133,6 +136,45 @@ void ModifiedFlowchart::disconnect_line(EdgeItem* edge) {
 }
 
 void ModifiedFlowchart::item_destroyed(QGraphicsItem* item) { m_selected.remove(item); }
+
+// ---- Room ----
+
+PlaneBox ModifiedFlowchart::relative_room(const NodeItem* item) const {
+    const QRectF box = item->boundingRect();
+    std::optional<PlaneBox> caption;
+    if (const NodeLabel* label = item->label(); label->isVisible()) {
+        const QRectF area = label->mapRectToParent(label->natural_rect());
+        caption = PlaneBox{area.x(), area.y(), area.width(), area.height()};
+    }
+    return node_room({box.x(), box.y(), box.width(), box.height()}, caption);
+}
+
+PlaneBox ModifiedFlowchart::room(const NodeItem* item) const {
+    PlaneBox box = relative_room(item);
+    box.x += item->pos().x();
+    box.y += item->pos().y();
+    return box;
+}
+
+void ModifiedFlowchart::room_gone(NodeItem* item) {
+    m_rooms.remove(item->room_id());
+    m_changed_rooms.remove(item);
+}
+
+void ModifiedFlowchart::refresh_rooms() {
+    for (NodeItem* item : std::as_const(m_changed_rooms)) m_rooms.move(item->room_id(), room(item));
+    m_changed_rooms.clear();
+}
+
+bool ModifiedFlowchart::make_room(NodeItem* item) {
+    if (!item) return false;
+    refresh_rooms();
+    const PlaneBox wanted = room(item);
+    if (m_rooms.first_overlap(wanted, item->room_id()) < 0) return false;
+    const Position free = m_rooms.nearest_free_corner(wanted, item->room_id());
+    item->setPos(item->pos() + QPointF(free.x - wanted.x, free.y - wanted.y));
+    return true;
+}
 
 // ---- Selection ----
 
@@ -222,6 +264,8 @@ void ModifiedFlowchart::node_pressed(NodeItem* item, bool right_button) {
 QString ModifiedFlowchart::node_tool_tip(NodeItem* item) { return m_graph->node_tool_tip(item->full_name()); }
 
 void ModifiedFlowchart::node_double_clicked(NodeItem* item) { m_graph->show_node_card(item->full_name()); }
+
+void ModifiedFlowchart::nodes_dragged() { m_graph->nodes_dragged(); }
 
 void ModifiedFlowchart::node_key_pressed(NodeItem* item, QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {

@@ -56,6 +56,8 @@ public:
     void detach(EdgeItem* edge) { m_edges.removeOne(edge); }
 
     ModifiedFlowchart* chart() const { return m_chart; }
+    // The node's entry in the chart's index of occupied places.
+    int room_id() const { return m_room_id; }
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
@@ -81,9 +83,13 @@ private:
     NodeLabel* m_label;
     QVector<EdgeItem*> m_edges;
     bool m_hovered = false;
-    // Dragging: moving the selection, or drawing a line from the terminal.
-    enum class Drag { None, Move, Line } m_drag = Drag::None;
+    int m_room_id;
+    // Dragging: moving the selection, or drawing a line from the terminal. A press on the terminal
+    // (or with Shift) is a click until the pointer moves off: only then does the line start.
+    enum class Drag { None, Move, PendingLine, Line } m_drag = Drag::None;
+    bool m_moved = false;
     QPointF m_press;
+    QPoint m_press_screen;
 };
 
 }  // namespace korval

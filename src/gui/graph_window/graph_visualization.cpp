@@ -49,6 +49,7 @@ GraphVisualization::GraphVisualization(GraphWindowInputs inputs)
 
 GraphVisualization::~GraphVisualization() {
     // Running tasks still hold this window's carriers: let them end before the window goes.
+    if (!m_closed) clear_autosave();
     m_closed = true;
     m_thread_pool.clear();
     m_thread_pool.waitForDone();
@@ -123,6 +124,8 @@ void GraphVisualization::build_frame() {
     root->show();
     m_canvas_sub_window->showMaximized();
     m_autosave_key = take_autosave_key();
+    // The state the window starts with, so that its first action can be undone too.
+    autosave();
 }
 
 void GraphVisualization::create_docks() {
