@@ -40,16 +40,6 @@ BoxGrid::Key BoxGrid::key(std::int64_t column, std::int64_t row) const {
     return (static_cast<Key>(static_cast<std::uint32_t>(column)) << 32) | static_cast<std::uint32_t>(row);
 }
 
-template <typename Visit>
-void BoxGrid::for_cells(const PlaneBox& box, Visit&& visit) const {
-    const auto first_column = static_cast<std::int64_t>(std::floor(box.x / m_cell));
-    const auto last_column = static_cast<std::int64_t>(std::floor(box.right() / m_cell));
-    const auto first_row = static_cast<std::int64_t>(std::floor(box.y / m_cell));
-    const auto last_row = static_cast<std::int64_t>(std::floor(box.bottom() / m_cell));
-    for (std::int64_t column = first_column; column <= last_column; ++column)
-        for (std::int64_t row = first_row; row <= last_row; ++row) visit(key(column, row));
-}
-
 void BoxGrid::insert(int id, const PlaneBox& box) {
     if (const auto found = m_boxes.find(id); found != m_boxes.end()) unlink(id, found->second);
     m_boxes[id] = box;

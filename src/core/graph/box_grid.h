@@ -4,6 +4,8 @@
 
 #include "graph/graph_types.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -54,6 +56,22 @@ public:
 
     // The id of a box overlapping `box` (other than `except`), or -1.
     int first_overlap(const PlaneBox& box, int except = -1) const;
+    // Calls visit(id, box) once for every box overlapping `box` (other than `except`).
+    template <typename Visit>
+    void for_each_overlap(const PlaneBox& box, int except, Visit&& visit) const {
+        std::vector<int> seen;
+        for_cells(box, [&](Key cell) {
+            const auto found = m_cells.find(cell);
+            if (found == m_cells.end()) return;
+            for (int id : found->second) {
+                if (id == except || std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+                const PlaneBox& other = m_boxes.at(id);
+                if (!other.overlaps(box)) continue;
+                seen.push_back(id);
+                visit(id, other);
+            }
+        });
+    }
 
     // The top-left corner nearest to `box`'s own at which a box of its size overlaps none of the
     // grid (`box`'s own corner when it is free already).
@@ -63,7 +81,14 @@ private:
     using Key = std::uint64_t;
     Key key(std::int64_t column, std::int64_t row) const;
     template <typename Visit>
-    void for_cells(const PlaneBox& box, Visit&& visit) const;
+    void for_cells(const PlaneBox& box, Visit&& visit) const {
+        const auto first_column = static_cast<std::int64_t>(std::floor(box.x / m_cell));
+        const auto last_column = static_cast<std::int64_t>(std::floor(box.right() / m_cell));
+        const auto first_row = static_cast<std::int64_t>(std::floor(box.y / m_cell));
+        const auto last_row = static_cast<std::int64_t>(std::floor(box.bottom() / m_cell));
+        for (std::int64_t column = first_column; column <= last_column; ++column)
+            for (std::int64_t row = first_row; row <= last_row; ++row) visit(key(column, row));
+    }
     void unlink(int id, const PlaneBox& box);
 
     double m_cell;

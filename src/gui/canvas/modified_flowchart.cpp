@@ -61,6 +61,7 @@ void ModifiedFlowchart::clear() {
     m_scene->clear();
     m_rooms.clear();
     m_changed_rooms.clear();
+    ++m_room_generation;
     --m_bulk;
     refresh_selection();
 }
@@ -159,6 +160,32 @@ PlaneBox ModifiedFlowchart::room(const NodeItem* item) const {
 void ModifiedFlowchart::room_gone(NodeItem* item) {
     m_rooms.remove(item->room_id());
     m_changed_rooms.remove(item);
+    ++m_room_generation;
+}
+
+double ModifiedFlowchart::caption_room(NodeItem* item, double magnify) {
+    if (const auto cached = item->caption_room(m_room_generation, magnify)) return *cached;
+    refresh_rooms();
+    const QRectF box = item->sceneBoundingRect();
+    const QRectF caption = item->label()->mapRectToScene(item->label()->natural_rect());
+    // A caption spreads at most this far beyond its box on either side.
+    constexpr double REACH = 4 * (NODE_BOX_SIDE + 2 * NODE_BORDER_X);
+    const PlaneBox band{box.left() - REACH, caption.top(), box.width() + 2 * REACH, caption.height() * magnify};
+    double side = REACH;
+    m_rooms.for_each_overlap(band, item->room_id(), [&](int, const PlaneBox& room) {
+        // The other node's box and caption, without the border its room keeps.
+        const PlaneBox other = room.grown(-NODE_BORDER_X, -NODE_BORDER_Y);
+        if (!other.overlaps(band)) return;
+        if (other.right() <= box.left())
+            side = std::min(side, (box.left() - other.right()) / 2);
+        else if (other.x >= box.right())
+            side = std::min(side, (other.x - box.right()) / 2);
+        else
+            side = 0.0;  // right below the box: the caption keeps to its own room
+    });
+    const double width = box.width() + 2 * std::max(side, NODE_BORDER_X);
+    item->set_caption_room(m_room_generation, magnify, width);
+    return width;
 }
 
 void ModifiedFlowchart::refresh_rooms() {
@@ -237,10 +264,18 @@ void ModifiedFlowchart::fit_view() {
     if (m_nodes.size() == 0) return;
     QRectF area;
     for (const auto& [name, item] : m_nodes)
-        if (item->isVisible()) area |= item->sceneBoundingRect() | item->mapRectToScene(item->childrenBoundingRect());
+        if (item->isVisible())
+            area |= item->sceneBoundingRect() | item->label()->mapRectToScene(item->label()->natural_rect());
     if (area.isNull()) return;
     const double margin = std::max(FIT_MARGIN * std::max(area.width(), area.height()), FIT_MARGIN_MIN);
     m_view->fitInView(area.adjusted(-margin, -margin, margin, margin), Qt::KeepAspectRatio);
+}
+
+bool ModifiedFlowchart::all_in_view() const {
+    const QRectF shown = m_view->mapToScene(m_view->viewport()->rect()).boundingRect();
+    for (const auto& [name, item] : m_nodes)
+        if (item->isVisible() && !shown.contains(item->sceneBoundingRect())) return false;
+    return true;
 }
 
 void ModifiedFlowchart::begin_batch() {

@@ -76,7 +76,14 @@ public:
     // none. True when it moved.
     bool make_room(NodeItem* node);
     // The node moved or changed its size or caption: the index takes its new room when next asked.
-    void room_changed(NodeItem* node) { m_changed_rooms.insert(node); }
+    void room_changed(NodeItem* node) {
+        m_changed_rooms.insert(node);
+        ++m_room_generation;
+    }
+    // The width (scene units) a caption drawn `magnify` times its size may take, centred under the
+    // node's box: half the free space to the nearest node beside it on either side, at least the
+    // node's own room, so that two captions never run into each other.
+    double caption_room(NodeItem* node, double magnify);
     int next_room_id() { return m_room_counter++; }
     void room_gone(NodeItem* node);
 
@@ -94,6 +101,8 @@ public:
     QPointF view_center() const;
     // Shows every canvas node with a margin around them.
     void fit_view();
+    // True when every canvas node's box lies within the view.
+    bool all_in_view() const;
     // Many position changes at once: painting waits until the batch ends.
     void begin_batch();
     void end_batch();
@@ -141,6 +150,7 @@ private:
     BoxGrid m_rooms;
     QSet<NodeItem*> m_changed_rooms;
     int m_room_counter = 0;
+    quint64 m_room_generation = 0;
     NodeItem* m_line_start = nullptr;
     QGraphicsLineItem* m_line_preview = nullptr;
 };

@@ -26,6 +26,8 @@ namespace {
 constexpr double MIN_SCREEN_LINE = 13.0;
 constexpr double MAX_MAGNIFY = 4.0;
 const QColor MAGNIFIED_BACKGROUND(255, 255, 255, 210);
+// The widest a caption drawn larger may be (its node's box and four rooms on either side).
+constexpr double MAX_CAPTION_ROOM = NODE_BOX_SIDE + 8 * (NODE_BOX_SIDE + 2 * NODE_BORDER_X);
 // The space a text item keeps around its text; the drawn label keeps the same, so the box layout
 // is the same whether the name is drawn or edited.
 constexpr double MARGIN = 4.0;
@@ -98,10 +100,16 @@ double NodeLabel::room_width() const {
     return box + 2 * NODE_BORDER_X;
 }
 
+double NodeLabel::caption_width(double magnify) const {
+    // On a canvas the free space beside the node decides; a lone label keeps to its node's room.
+    if (m_node && m_node->scene()) return m_node->chart()->caption_room(m_node, magnify);
+    return room_width();
+}
+
 QRectF NodeLabel::boundingRect() const {
     if (m_editor) return m_editor->boundingRect();
     ensure_layout();
-    const double reach = std::max(m_rect.width(), room_width());
+    const double reach = std::max(m_rect.width(), MAX_CAPTION_ROOM);
     return m_rect | QRectF(m_rect.center().x() - reach / 2, m_rect.top(), reach, m_rect.height() * MAX_MAGNIFY);
 }
 
@@ -114,7 +122,7 @@ QPainterPath NodeLabel::shape() const {
 
 void NodeLabel::paint_magnified(QPainter* painter, double magnify) const {
     const QFontMetricsF& fm = metrics(m_font);
-    const double limit = room_width() / magnify - 2 * MARGIN;
+    const double limit = caption_width(magnify) / magnify - 2 * MARGIN;
     if (limit != m_elided_width) {
         m_elided_width = limit;
         m_elided = fm.elidedText(m_text, Qt::ElideRight, std::max(limit, 0.0));

@@ -57,6 +57,7 @@ private:
     void ensure_layout() const;
     // The width of the node's room: a label drawn larger is cut to it.
     double room_width() const;
+    double caption_width(double magnify) const;
     void paint_magnified(QPainter* painter, double magnify) const;
 
     NodeItem* m_node;

@@ -269,6 +269,8 @@ void GraphVisualization::clear_status() {
 void GraphVisualization::end_action(const QString& message, const QStringList&) {
     // Visual grouping looks at the whole graph, whatever nodes the action touched.
     CanvasGraph::end_action(message, {});
+    // What the action brought is shown: the view takes in the whole graph when part of it is outside.
+    if (!flowchart()->all_in_view()) fit_view();
     refresh_cards();
 }
 

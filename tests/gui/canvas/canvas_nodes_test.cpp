@@ -98,11 +98,17 @@ TEST_F(CanvasTest, LabelIsDrawnUnlessZoomedFarOutAndHighlightShowsTheWholeName) 
     EXPECT_EQ(draw_label(label, 1.0).green, 0);
     EXPECT_EQ(draw_label(label, 0.1).ink, 0);
     // Zoomed out to where its own letters would be five pixels high, it stays readable: letters
-    // about as high as at a scale of one half, and no wider than the node's room on screen.
+    // about as high as at a scale of one half. Alone it may spread beyond its node's room; with a
+    // node beside it, it takes at most half the space between them on either side.
     const LabelPixels far = draw_label(label, 0.25);
     const LabelPixels half = draw_label(label, 0.5);
     EXPECT_GE(far.letters.height(), half.letters.height() - 1);
-    EXPECT_LE(far.letters.width(), (200 + 2 * NODE_BORDER_X) * 0.25);
+    EXPECT_GT(far.letters.width(), (200 + 2 * NODE_BORDER_X) * 0.25);
+    add("сосед", 280, 0);
+    const double beside = item("сосед")->pos().x();
+    ASSERT_GT(beside, 200.0);
+    EXPECT_LE(draw_label(label, 0.25).letters.width(), beside * 0.25 + 1);
+    EXPECT_LT(draw_label(label, 0.25).letters.width(), far.letters.width());
 
     graph->change_label_color(name);
     EXPECT_EQ(label->toPlainText(), name);

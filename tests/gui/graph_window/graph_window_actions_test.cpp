@@ -212,6 +212,8 @@ TEST_F(GraphWindowActionsTest, DocumentsOfAFolderLandBesideEachOther) {
     ASSERT_TRUE(action_done(*window));
     EXPECT_GT(window->flowchart()->node_count(), 10);
     EXPECT_EQ(overlapping_nodes(*window->flowchart()), QStringList());
+    // And the view shows them all.
+    EXPECT_TRUE(window->flowchart()->all_in_view());
 }
 
 // "Добавить файлы на схему" and pasted text, where a node stands already.
