@@ -13,7 +13,7 @@ namespace {
 constexpr double TOLERANCE = 1e-3;
 // How many corners the snug search tries before the ring search takes over, and how many rings
 // that one tries (then the place under all the boxes is taken).
-constexpr int SNUG_SEARCH_LIMIT = 400;
+constexpr int SNUG_SEARCH_LIMIT = 100;
 constexpr int RING_LIMIT = 2000;
 }  // namespace
 
@@ -41,7 +41,10 @@ BoxGrid::Key BoxGrid::key(std::int64_t column, std::int64_t row) const {
 }
 
 void BoxGrid::insert(int id, const PlaneBox& box) {
-    if (const auto found = m_boxes.find(id); found != m_boxes.end()) unlink(id, found->second);
+    if (const auto found = m_boxes.find(id); found != m_boxes.end()) {
+        unlink(id, found->second);
+        m_crowd_rings.clear();  // a place may have opened up
+    }
     m_boxes[id] = box;
     for_cells(box, [&](Key cell) { m_cells[cell].push_back(id); });
 }
@@ -64,6 +67,7 @@ void BoxGrid::remove(int id) {
     if (found == m_boxes.end()) return;
     unlink(id, found->second);
     m_boxes.erase(found);
+    m_crowd_rings.clear();
 }
 
 void BoxGrid::move(int id, const PlaneBox& box) { insert(id, box); }
@@ -71,6 +75,7 @@ void BoxGrid::move(int id, const PlaneBox& box) { insert(id, box); }
 void BoxGrid::clear() {
     m_boxes.clear();
     m_cells.clear();
+    m_crowd_rings.clear();
 }
 
 int BoxGrid::first_overlap(const PlaneBox& box, int except) const {
@@ -96,7 +101,7 @@ Position BoxGrid::nearest_free_corner(const PlaneBox& box, int except) const {
     // places among a few boxes. Each corner inside a box is replaced by the four that leave that box
     // sideways, up or down.
     struct Candidate {
-        double distance;
+        double distance;  // squared
         double x;
         double y;
         bool operator>(const Candidate& other) const { return distance > other.distance; }
@@ -108,7 +113,8 @@ Position BoxGrid::nearest_free_corner(const PlaneBox& box, int except) const {
     };
     std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> queue;
     std::unordered_set<std::pair<std::int64_t, std::int64_t>, PlaceHash> seen;
-    const auto distance = [&](double x, double y) { return std::hypot(x - box.x, y - box.y); };
+    // Squared: only compared.
+    const auto distance = [&](double x, double y) { return (x - box.x) * (x - box.x) + (y - box.y) * (y - box.y); };
     const auto offer = [&](double x, double y) {
         // Corners closer than a hundredth of a unit are the same place.
         if (!seen.insert({std::llround(x * 100.0), std::llround(y * 100.0)}).second) return;
@@ -132,10 +138,23 @@ Position BoxGrid::nearest_free_corner(const PlaneBox& box, int except) const {
     // (and of the rings that may still hold a nearer one).
     const double step_x = std::max(box.width / 2.0, 1.0);
     const double step_y = std::max(box.height / 2.0, 1.0);
+    const auto column = static_cast<std::int64_t>(std::floor(box.x / m_cell));
+    const auto row = static_cast<std::int64_t>(std::floor(box.y / m_cell));
+    const Key crowd = key(column, row);
+    int first_ring = 1;
+    {
+        // Corners of this cell and the cells around it lie at most two cells (a few rings) apart.
+        const int spread = 2 * static_cast<int>(std::ceil(m_cell / std::min(step_x, step_y))) + 1;
+        for (std::int64_t dc = -1; dc <= 1; ++dc)
+            for (std::int64_t dr = -1; dr <= 1; ++dr)
+                if (const auto known = m_crowd_rings.find(key(column + dc, row + dr)); known != m_crowd_rings.end())
+                    first_ring = std::max(first_ring, known->second - spread);
+    }
     std::optional<Position> best;
     double best_distance = std::numeric_limits<double>::infinity();
+    int best_ring = 0;
     int last_ring = RING_LIMIT;
-    for (int ring = 1; ring <= last_ring; ++ring) {
+    for (int ring = first_ring; ring <= last_ring; ++ring) {
         for (int i = -ring; i <= ring; ++i) {
             for (int j = -ring; j <= ring; ++j) {
                 if (std::abs(i) != ring && std::abs(j) != ring) continue;
@@ -145,13 +164,17 @@ Position BoxGrid::nearest_free_corner(const PlaneBox& box, int except) const {
                 if (away >= best_distance || first_overlap(box.at({x, y}), except) >= 0) continue;
                 best = Position{x, y};
                 best_distance = away;
+                best_ring = ring;
             }
         }
         // A ring further out can only be nearer while its nearest point is.
         if (best && last_ring == RING_LIMIT)
-            last_ring = std::min(RING_LIMIT, static_cast<int>(std::ceil(best_distance / std::min(step_x, step_y))));
+            last_ring = std::min(RING_LIMIT, static_cast<int>(std::ceil(std::sqrt(best_distance) / std::min(step_x, step_y))));
     }
-    if (best) return *best;
+    if (best) {
+        m_crowd_rings[crowd] = best_ring;
+        return *best;
+    }
     // Under everything: free by construction.
     double bottom = -std::numeric_limits<double>::infinity();
     for (const auto& [id, other] : m_boxes)

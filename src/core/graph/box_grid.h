@@ -94,6 +94,10 @@ private:
     double m_cell;
     std::unordered_map<int, PlaneBox> m_boxes;
     std::unordered_map<Key, std::vector<int>> m_cells;
+    // Crowds: for a cell of wanted corners, the ring of the free place last found from there. While
+    // boxes are only added no nearer place can open up, so the next search from there starts close
+    // to that ring (a pile of boxes would otherwise search through all of it for each box).
+    mutable std::unordered_map<Key, int> m_crowd_rings;
 };
 
 }  // namespace korval
