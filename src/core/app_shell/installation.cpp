@@ -1,5 +1,7 @@
 #include "app_shell/installation.h"
 
+#include "common/json_document.h"
+
 #include "app_shell/crypto.h"
 #include "app_shell/start_paths.h"
 
@@ -29,6 +31,8 @@ std::string describe(const QString& path) { return QDir::toNativeSeparators(path
 }
 
 InstallationSecrets parse(const QString& path, const QByteArray& text) {
+    if (!json_depth_within(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))))
+        fail(path, "содержимое не является объектом JSON");
     const auto document = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (document.is_discarded() || !document.is_object()) fail(path, "содержимое не является объектом JSON");
     const auto key = document.find(KEY_FIELD);

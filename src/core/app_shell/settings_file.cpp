@@ -1,5 +1,7 @@
 #include "app_shell/settings_file.h"
 
+#include "common/json_document.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -58,8 +60,11 @@ JsonFileContent read_json_object_file(const QString& path) {
     }
     const QByteArray bytes = file.readAll();
     const std::string text = drop_invalid_utf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    auto document = ordered_json::parse(text, nullptr, false);
+    // Linear in the number of keys (the history of objects may hold hundreds of thousands), and a
+    // document nested too deep is refused before anything recursive sees it.
+    auto document = parse_ordered_json(text, &content.error);
     if (document.is_discarded() || !document.is_object()) {
+        if (content.error.empty()) content.error = "the file does not hold a JSON object";
         content.status = JsonFileStatus::Invalid;
         return content;
     }
@@ -89,11 +94,17 @@ void write_settings_file(const QString& path, const ordered_json& document) {
     write_file_atomically(path, settings_json_text(document));
 }
 
+void restrict_to_owner(const QString& path) {
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 std::optional<QString> copy_broken_file_aside(const QString& path) {
     const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
     QString copy = path + ".broken-" + stamp;
     for (int n = 1; QFileInfo::exists(copy); ++n) copy = path + ".broken-" + stamp + "-" + QString::number(n);
     if (!QFile::copy(path, copy)) return std::nullopt;
+    // A damaged file may still hold passwords typed into it by hand.
+    restrict_to_owner(copy);
     return copy;
 }
 

@@ -27,6 +27,7 @@ enum class JsonFileStatus { Ok, Missing, Unreadable, Invalid };
 struct JsonFileContent {
     JsonFileStatus status = JsonFileStatus::Missing;
     nlohmann::ordered_json document;  // set when status is Ok
+    std::string error;                // why the file is Invalid
 };
 
 // Reads and parses the file; Invalid also when the text is JSON but not an object.
@@ -38,6 +39,9 @@ std::string settings_json_text(const nlohmann::ordered_json& document);
 // Replaces the file atomically (QSaveFile); throws SettingsFileError on failure.
 void write_file_atomically(const QString& path, std::string_view bytes);
 void write_settings_file(const QString& path, const nlohmann::ordered_json& document);
+
+// Leaves the file readable and writable by its owner only (copies that may hold what the user typed).
+void restrict_to_owner(const QString& path);
 
 // Copies a file that cannot be parsed beside itself as "<name>.broken-<yyyyMMdd-HHmmss>" before
 // anything replaces it. The copy's path, or nothing when the copy failed.

@@ -205,6 +205,7 @@ void UpdateVersionUsettings::migrate() {
         return;
     case JsonFileStatus::Invalid:
         log().error("Ошибка декодирования файла настроек");
+        log().error("The settings file cannot be read: " + content.error);
         copy_broken_file();
         return;
     case JsonFileStatus::Ok:
@@ -252,13 +253,29 @@ void UpdateVersionUsettings::update_info(const std::string& from_version) {
         throw SettingsFileError("Cannot create " + QDir::toNativeSeparators(folder).toStdString());
     std::string copy_name = "usettings_" + from_version;
     std::replace(copy_name.begin(), copy_name.end(), '.', '_');
-    save_settings(folder + "/" + QString::fromStdString(copy_name + ".json"));
+    save_old_version_copy(folder + "/" + QString::fromStdString(copy_name + ".json"));
     (this->*(step->second))();
     save_settings(m_settings_path);
     log().info("Файл настроек успешно обновлен до версии v" + version());
 }
 
 void UpdateVersionUsettings::save_settings(const QString& file_path) const { write_settings_file(file_path, m_document); }
+
+// Versions before passwords were encrypted kept them as plain text: the copy gets them encrypted as
+// the current file has them, and is readable by its owner only.
+void UpdateVersionUsettings::save_old_version_copy(const QString& file_path) const {
+    ordered_json copy = m_document;
+    for (auto& [name, section] : copy.items()) {
+        if (!is_dbms_name(name) || !section.is_object()) continue;
+        for (auto& [field, value] : section.items()) {
+            if (!is_password_field(field) || !value.is_string()) continue;
+            const std::string stored = value.get<std::string>();
+            if (!stored.empty() && !decrypt_setting_password(stored)) value = encrypt_setting_password(stored);
+        }
+    }
+    write_settings_file(file_path, copy);
+    restrict_to_owner(file_path);
+}
 
 void UpdateVersionUsettings::update_to_version_1_1() { m_document["version"] = "1.1"; }
 

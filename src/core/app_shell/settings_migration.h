@@ -46,6 +46,7 @@ public:
     void update_info(const std::string& from_version);
     // Writes the document to `file_path` (UTF-8, non-ASCII characters unescaped, atomically).
     void save_settings(const QString& file_path) const;
+    void save_old_version_copy(const QString& file_path) const;
     void last_version() {}
 
     // The steps: each changes the document and sets "version" to its target.

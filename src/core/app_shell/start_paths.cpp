@@ -1,5 +1,7 @@
 #include "app_shell/start_paths.h"
 
+#include "app_shell/temp_session.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -17,6 +19,7 @@
 #else
 #include <unistd.h>
 #include <climits>
+#include <pwd.h>
 #endif
 
 namespace korval {
@@ -107,12 +110,17 @@ StartPaths read_start_paths(const QString& folder) {
     if (!ini.has_section(CONFIG_SECTION))
         throw StartupError("В файле конфигурации " + config_path.toStdString() + " нет раздела [" +
                            CONFIG_SECTION + "].");
+    // A relative path is taken from the program folder, where "config.ini" itself lives, never from
+    // whatever folder the program happened to be started in.
+    const auto absolute = [&](const QString& path) {
+        return QDir::isRelativePath(path) ? clean(QDir(folder).filePath(path)) : path;
+    };
     auto required = [&](const char* key) {
         const auto value = ini.value(CONFIG_SECTION, key);
         if (!value || value->empty())
             throw StartupError("В файле конфигурации " + config_path.toStdString() + " в разделе [" +
                                CONFIG_SECTION + "] не задан параметр \"" + key + "\".");
-        return clean(expand_home(QString::fromStdString(*value)));
+        return absolute(clean(expand_home(QString::fromStdString(*value))));
     };
     StartPaths paths;
     paths.program_folder = folder;
@@ -121,7 +129,7 @@ StartPaths read_start_paths(const QString& folder) {
     paths.usettings = required("Usettings");
     const auto installation = ini.value(CONFIG_SECTION, "Installation");
     if (installation && !installation->empty()) {
-        paths.installation = clean(expand_home(QString::fromStdString(*installation)));
+        paths.installation = absolute(clean(expand_home(QString::fromStdString(*installation))));
     } else {
         paths.installation =
             clean(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Korval/installation.json");
@@ -136,9 +144,22 @@ StartPaths read_start_paths(const QString& folder) {
 
 void publish_start_paths(const StartPaths& paths) {
     QDir().mkpath(QFileInfo(paths.logs).absolutePath());
-    QDir().mkpath(paths.temp);
+    // The rule is checked again on the folder as it now stands: a link may have been put in its
+    // place since the configuration was read.
+    if (!QDir().mkpath(paths.temp))
+        throw StartupError("Не удалось создать папку для временных файлов " + paths.temp.toStdString() + ".");
+    if (is_protected_folder(paths.temp, paths.program_folder))
+        throw StartupError("Папка для временных файлов " + paths.temp.toStdString() +
+                           " указывает на корень диска, домашнюю папку или папку программы.");
+    QString session;
+    try {
+        session = start_temp_session(paths.temp);
+    } catch (const std::exception& e) {
+        throw StartupError("Не удалось создать папку для временных файлов в " + paths.temp.toStdString() + ": " +
+                           e.what());
+    }
     qputenv(ENV_LOGS_PATH, paths.logs.toUtf8());
-    qputenv(ENV_TEMP_PATH, paths.temp.toUtf8());
+    qputenv(ENV_TEMP_PATH, session.toUtf8());
     qputenv(ENV_SETTINGS_PATH, paths.usettings.toUtf8());
     qputenv(ENV_INSTALLATION_PATH, paths.installation.toUtf8());
 }
@@ -148,38 +169,78 @@ QString temp_path() { return qEnvironmentVariable(ENV_TEMP_PATH); }
 QString settings_path() { return qEnvironmentVariable(ENV_SETTINGS_PATH); }
 QString installation_path() { return qEnvironmentVariable(ENV_INSTALLATION_PATH); }
 
+QString resolved_path(const QString& path) {
+    QString existing = clean(QFileInfo(path).absoluteFilePath());
+    QStringList rest;
+    // The part that exists is resolved through its links; what does not exist yet cannot be a link.
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        const QString parent = info.absolutePath();
+        if (parent == existing) break;
+        rest.prepend(info.fileName());
+        existing = parent;
+    }
+    QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonical.isEmpty()) canonical = existing;
+    for (const QString& part : rest) canonical = clean(canonical + '/' + part);
+    return canonical;
+}
+
+namespace {
+
+QStringList user_homes() {
+    QStringList homes{QDir::homePath()};
+#ifndef _WIN32
+    // Every account's home, not only the current user's: the program may run as one user and be
+    // pointed at another's folder.
+    setpwent();
+    while (const passwd* entry = getpwent())
+        if (entry->pw_dir && *entry->pw_dir) homes << QFile::decodeName(entry->pw_dir);
+    endpwent();
+#endif
+    return homes;
+}
+
+}  // namespace
+
 bool is_protected_folder(const QString& folder, const QString& program) {
-    const QString path = clean(QFileInfo(folder).absoluteFilePath());
+    if (folder.isEmpty()) return true;
+    const QString path = resolved_path(folder);
     const auto is_same_or_parent = [&](const QString& other) {
         if (other.isEmpty()) return false;
-        const QString o = clean(QFileInfo(other).absoluteFilePath());
+        const QString o = resolved_path(other);
         return o.compare(path, Qt::CaseInsensitive) == 0 ||
                o.startsWith(path.endsWith('/') ? path : path + '/', Qt::CaseInsensitive);
     };
-    if (QDir(path).isRoot() || path.isEmpty()) return true;
+    if (path.isEmpty() || QDir(path).isRoot()) return true;
     for (const QFileInfo& drive : QDir::drives())
         if (clean(drive.absoluteFilePath()).compare(path, Qt::CaseInsensitive) == 0) return true;
-    if (is_same_or_parent(QDir::homePath()) || is_same_or_parent(program)) return true;
-    // Any folder that is the home of some user, or holds homes ("/home", "C:/Users").
-    const QString home_parent = clean(QFileInfo(QDir::homePath()).absolutePath());
+    if (is_same_or_parent(program)) return true;
+    for (const QString& home : user_homes())
+        if (home != "/" && is_same_or_parent(home)) return true;
+    // The folder that holds the homes ("/home", "C:/Users") and every folder directly in it is a home,
+    // whether or not its account is known here.
+    const QString home_parent = resolved_path(QFileInfo(QDir::homePath()).absolutePath());
     if (path.compare(home_parent, Qt::CaseInsensitive) == 0) return true;
-    if (clean(QFileInfo(path).absolutePath()).compare(home_parent, Qt::CaseInsensitive) == 0 &&
-        home_parent != "/" )
+    if (home_parent != "/" &&
+        clean(QFileInfo(path).absolutePath()).compare(home_parent, Qt::CaseInsensitive) == 0)
         return true;
     return false;
 }
 
-void empty_folder(const QString& folder) {
-    QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists()) return;
-    const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir() && !entry.isSymLink()) {
-            QDir(entry.absoluteFilePath()).removeRecursively();
-        } else {
-            QFile::remove(entry.absoluteFilePath());
-        }
-    }
+namespace {
+std::unique_ptr<TempSession> g_temp_session;
+}  // namespace
+
+QString start_temp_session(const QString& configured) {
+    g_temp_session.reset();
+    g_temp_session = TempSession::open(configured);
+    return g_temp_session->folder();
+}
+
+void end_temp_session() {
+    if (g_temp_session) g_temp_session->close();
+    g_temp_session.reset();
 }
 
 }  // namespace korval

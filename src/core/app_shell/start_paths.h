@@ -66,11 +66,19 @@ QString temp_path();
 QString settings_path();
 QString installation_path();
 
-// True for folders that must never be emptied: a filesystem root, a home folder (or a folder that
-// holds one), the program folder or one of its parents.
+// The path with every link resolved; components that do not exist yet are appended as written.
+QString resolved_path(const QString& path);
+
+// True for folders that must never be used as the temporary folder: a filesystem root, a home folder
+// of any user (or a folder that holds one), the program folder or one of its parents. Links are
+// resolved first, so a link to such a folder is refused as well.
 bool is_protected_folder(const QString& folder, const QString& program_folder);
 
-// Deletes every entry of the folder; entries that are gone or locked are skipped.
-void empty_folder(const QString& folder);
+// Makes the program's own marked subfolder of the configured temporary folder (removing those of
+// earlier runs that ended without cleaning up) and returns it; this is the published temporary folder.
+QString start_temp_session(const QString& configured);
+
+// Removes the program's own temporary subfolder with everything in it; nothing else is touched.
+void end_temp_session();
 
 }  // namespace korval

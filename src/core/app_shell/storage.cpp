@@ -20,9 +20,10 @@ ordered_json FileStorage::load(const std::string& key) {
     if (!file.open(QIODevice::ReadOnly)) throw StorageError("Cannot read " + key + ": " + file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
     // Graph files hold an object with a key per node: parsed in linear time.
+    std::string error;
     auto data = parse_ordered_json(
-        drop_invalid_utf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
-    if (data.is_discarded()) throw StorageError("Not a JSON file: " + key);
+        drop_invalid_utf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))), &error);
+    if (data.is_discarded()) throw StorageError("Not a JSON file: " + key + " (" + error + ")");
     return data;
 }
 
@@ -43,8 +44,9 @@ void FileStorage::save_text(const std::string& text, const std::string& key) {
 }
 
 void AbstractStorage::save_text(const std::string& text, const std::string& key) {
-    const ordered_json data = parse_ordered_json(text);
-    if (data.is_discarded()) throw StorageError("Not a JSON document for " + key);
+    std::string error;
+    const ordered_json data = parse_ordered_json(text, &error);
+    if (data.is_discarded()) throw StorageError("Not a JSON document for " + key + " (" + error + ")");
     save(data, key);
 }
 

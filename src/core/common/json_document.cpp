@@ -32,6 +32,7 @@ public:
     bool binary(binary_t& value) override { return put(ordered_json::binary(std::move(value))); }
 
     bool start_object(std::size_t) override {
+        if (too_deep()) return false;
         ordered_json& object = place(ordered_json::object());
         m_stack.push_back(Open{&object, {}});
         return true;
@@ -67,6 +68,7 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
+        if (too_deep()) return false;
         ordered_json& array = place(ordered_json::array());
         m_stack.push_back(Open{&array, {}});
         return true;
@@ -75,11 +77,13 @@ public:
         m_stack.pop_back();
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
         m_failed = true;
+        m_error = error.what();
         return false;
     }
     bool failed() const { return m_failed; }
+    const std::string& error() const { return m_error; }
 
 private:
     struct Open {
@@ -105,19 +109,61 @@ private:
         return true;
     }
 
+    bool too_deep() {
+        if (m_stack.size() < MAX_JSON_DEPTH) return false;
+        m_failed = true;
+        m_error = json_too_deep_message();
+        return true;
+    }
+
     ordered_json& m_root;
     std::vector<Open> m_stack;
     ordered_json* m_slot = nullptr;
     bool m_failed = false;
+    std::string m_error;
 };
 
 }  // namespace
 
-ordered_json parse_ordered_json(std::string_view text) {
+std::string json_too_deep_message() {
+    return "the document nests arrays or objects deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+}
+
+bool json_depth_within(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+ordered_json parse_ordered_json(std::string_view text, std::string* error) {
     ordered_json root;
     OrderedBuilder builder(root);
-    const bool ok = ordered_json::sax_parse(text.begin(), text.end(), &builder, ordered_json::input_format_t::json, true);
-    if (!ok || builder.failed()) return ordered_json(ordered_json::value_t::discarded);
+    bool ok = false;
+    try {
+        ok = ordered_json::sax_parse(text.begin(), text.end(), &builder, ordered_json::input_format_t::json, true);
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return ordered_json(ordered_json::value_t::discarded);
+    }
+    if (!ok || builder.failed()) {
+        if (error) *error = builder.error().empty() ? std::string("not a JSON text") : builder.error();
+        return ordered_json(ordered_json::value_t::discarded);
+    }
     return root;
 }
 

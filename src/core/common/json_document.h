@@ -11,9 +11,22 @@
 
 namespace korval {
 
-// Parses a JSON text; a text that is not JSON gives a discarded value (is_discarded()).
+// Deepest nesting of arrays and objects accepted in any file the program reads. Real settings and
+// graph files stay under ten levels; the limit keeps every recursive walk of a document (copies,
+// comparisons, writing) far from the stack's end, also on worker threads with small stacks.
+inline constexpr std::size_t MAX_JSON_DEPTH = 256;
+
+// The message for a document nested deeper than MAX_JSON_DEPTH.
+std::string json_too_deep_message();
+
+// True when no array or object of the text is nested deeper than `limit`. Reads the text once,
+// without building anything; meant for a check before handing a text to a recursive parser.
+bool json_depth_within(std::string_view text, std::size_t limit = MAX_JSON_DEPTH);
+
+// Parses a JSON text; a text that is not JSON, or that nests deeper than MAX_JSON_DEPTH, gives a
+// discarded value (is_discarded()); `error`, when given, then says why.
 // A key repeated in one object keeps its first place and takes the last value.
-nlohmann::ordered_json parse_ordered_json(std::string_view text);
+nlohmann::ordered_json parse_ordered_json(std::string_view text, std::string* error = nullptr);
 
 // Appends a key that the caller knows is not yet in the object (no look-up); the object must be an
 // object. Returns the new value.

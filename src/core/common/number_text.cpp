@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace korval {
 
@@ -15,8 +16,14 @@ std::string number_to_text(double value) {
         const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
         return std::string(buffer, r.ptr);
     }
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, r.ptr);
+    // The shortest digits that read back as the same number; written in exponent form only when
+    // the decimal exponent is below -4 or from 16 up (0.0001 stays "0.0001", 0.00001 is "1e-05").
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string scientific(buffer, r.ptr);
+    const int exponent = std::stoi(scientific.substr(scientific.find('e') + 1));
+    if (exponent < -4 || exponent >= 16) return scientific;
+    const auto f = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, f.ptr);
 }
 
 }  // namespace korval

@@ -1,11 +1,12 @@
 #include "documents/document_format.h"
 
+#include "common/path_text.h"
+
 namespace korval {
 
 QString file_name_of(const QString& path)
 {
-    const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(slash + 1);
+    return path.mid(last_path_separator(path) + 1);
 }
 
 QString format_of(const QString& path)

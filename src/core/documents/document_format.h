@@ -16,7 +16,7 @@ inline const QStringList AVAILABLE_FORMATS = {
     OTHER_TEXT_FORMATS,
 };
 
-// The final path component: what follows the last "/" or "\" (the whole path when there is none).
+// The final path component: what follows the last "/" (or "\" on Windows; the whole path when there is none).
 QString file_name_of(const QString& path);
 
 // The extension of the final path component: its last "." and what follows, lower-cased; empty when

@@ -14,6 +14,7 @@
 #include "app_shell/start_paths.h"
 #include "documents/document_error.h"
 #include "documents/document_text.h"
+#include "documents/file_name_aliases.h"
 
 namespace korval {
 
@@ -56,11 +57,33 @@ QJsonArray read_entries(const QString& record_file)
     return QJsonDocument::fromJson(file.readAll()).array();  // a damaged record is an empty one
 }
 
-// "report.txt" -> "report (n).txt"
-QString alternative_name(const QString& path, int n)
+// A file name holds at most 255 bytes (ext4, NTFS counts 255 UTF-16 units: never fewer).
+constexpr int NAME_LIMIT = 255;
+// Put where the document's name was cut, so that the export's name says it is not the whole name.
+const QString SHORTENED = QStringLiteral("…(сокращено)");
+
+// The export's name from the document's part and the tail (".txt" or " (n).txt"): a name too long
+// for the file system keeps the start of the document's name, cut at a character, and says so.
+QString fitted_name(const QString& base, const QString& tail)
 {
-    const QFileInfo info(path);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral(" (%1).").arg(n) + info.suffix());
+    if (QFile::encodeName(base + tail).size() <= NAME_LIMIT)
+        return base + tail;
+    QString cut = base;
+    while (!cut.isEmpty() && QFile::encodeName(cut + SHORTENED + tail).size() > NAME_LIMIT)
+        cut.chop(1);
+    if (!cut.isEmpty() && QChar(cut.back()).isHighSurrogate())
+        cut.chop(1);
+    return cut + SHORTENED + tail;
+}
+
+// The n-th name tried for the export at `preferred`: "report.txt", then "report (n).txt".
+QString candidate_name(const QString& preferred, int n)
+{
+    const QFileInfo info(preferred);
+    const QString name = info.fileName();
+    const QString base = name.left(name.size() - 4);  // without ".txt"
+    const QString tail = n == 1 ? QStringLiteral(".txt") : QStringLiteral(" (%1).txt").arg(n);
+    return info.dir().filePath(fitted_name(base, tail));
 }
 
 bool same_file(const QString& a, const QString& b)
@@ -126,17 +149,23 @@ void TextExportRecord::remember(const QString& export_path, const QByteArray& co
 
 QString save_text_export(const QString& document_path, const QString& text, const TextExportRecord& record)
 {
-    const QString preferred = text_export_path(document_path);
+    // A document whose name is not text is read through an alias; its text goes beside the real
+    // file, named by the shown name.
+    const QString preferred = text_export_path(shown_path(document_path));
     const QByteArray content = text.toUtf8();
     for (int n = 1; n <= MAX_ALTERNATIVE_NAMES; ++n) {
-        const QString target = n == 1 ? preferred : alternative_name(preferred, n);
+        const QString target = candidate_name(preferred, n);
         if (same_file(target, document_path))
             continue;
         if (QFileInfo::exists(target) && !record.written_by_program(target))
             continue;
         write_file(target, content);
         record.remember(target, content);
-        if (n > 1)
+        if (QFileInfo(target).fileName().contains(SHORTENED))
+            log().info(percent_format("The name %s is too long for the file system: the text of %s is saved to %s",
+                                      {QFileInfo(preferred).fileName().toStdString(), document_path.toStdString(),
+                                       target.toStdString()}));
+        else if (n > 1)
             log().info(percent_format("%s belongs to another file: the text of %s is saved to %s",
                                       {preferred.toStdString(), document_path.toStdString(), target.toStdString()}));
         return target;

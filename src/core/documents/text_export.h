@@ -30,8 +30,9 @@ private:
 inline constexpr int TEXT_EXPORT_RECORD_LIMIT = 1000;  // the oldest entries are forgotten first
 
 // Writes `text` in UTF-8 to text_export_path(document_path) when that name is free or holds an export
-// the record knows unchanged; otherwise to the first such "name (2).txt", "name (3).txt", ... Returns
-// the path written. Throws DocumentError when the file cannot be written.
+// the record knows unchanged; otherwise to the first such "name (2).txt", "name (3).txt", ... A name
+// longer than the file system allows (255 bytes) is cut and marked "…(сокращено)" before ".txt".
+// Returns the path written. Throws DocumentError when the file cannot be written.
 QString save_text_export(const QString& document_path, const QString& text, const TextExportRecord& record);
 
 }  // namespace korval

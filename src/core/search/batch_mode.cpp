@@ -3,6 +3,7 @@
 #include "app_shell/logger.h"
 #include "app_shell/user_settings.h"
 #include "search/documents_matches_parser.h"
+#include "search/folder_walk.h"
 #include "search/result_workbook.h"
 
 #include <QDir>
@@ -22,6 +23,19 @@ struct BatchArguments {
 };
 
 std::string text(const QString& s) { return s.toStdString(); }
+
+// A name or path on its own line of the summary: control characters (a line feed is legal in a Linux
+// file name) are shown as "\xNN", so every entry stays one line.
+std::string printable(const QString& s) {
+    QString out;
+    for (const QChar c : s) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out.toStdString();
+}
 
 // Throws std::invalid_argument with the message for the user.
 BatchArguments parse_arguments(const QStringList& arguments) {
@@ -98,7 +112,8 @@ const char* batch_help_text() {
            "  --contexts            записать контексты (текст вокруг каждого вхождения)\n"
            "  --verbose             подробный журнал на стандартном выводе\n"
            "  ФАЙЛЫ                 отдельные документы\n\n"
-           "Код завершения: 0 — успех, 1 — ошибка записи или обработки, 2 — неверные параметры.\n";
+           "Код завершения: 0 — успех, 1 — ошибка записи или обработки, 2 — неверные параметры,\n"
+           "4 — книга записана, но часть документов, списков или папок прочитать не удалось (они перечислены).\n";
 }
 
 int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream& err) {
@@ -125,7 +140,7 @@ int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream
         parser.on_progress = [&](int done, int total, const QString& path) {
             const double rate = done / std::max(0.001, timer.nsecsElapsed() / 1e9);
             err << "[" << done << "/" << total << "] " << QString::number(rate, 'f', 1).toStdString() << " док./с  "
-                << text(QFileInfo(path).fileName()) << std::endl;
+                << printable(document_name(path)) << std::endl;
         };
         parser.run_search();
         if (!parsed.objects_layout) {
@@ -139,7 +154,7 @@ int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream
             if (parsed.options.with_contexts) {
                 DocumentsContextsInput input;
                 input.tables = &parser.tables();
-                input.types = parser.tables().keys().empty() ? QStringList() : QStringList(parser.tables().keys().begin(), parser.tables().keys().end());
+                for (const QString& type : parser.tables().keys()) input.types << type;
                 input.names_with_paths = &parser.names_with_paths();
                 input.positions = &parser.objects_rows_indexes();
                 for (const auto& [list, _] : parser.special_dictionaries_data()) input.list_names << list;
@@ -148,14 +163,7 @@ int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream
                 input.limits = parser.context_limits();
                 get_documents_contexts(contexts, input);
                 context = [&](const QString& type, const QString& value) {
-                    QString text;
-                    const MatchTable& table = parser.tables().at(type);
-                    for (const QString& column : table.columns) {
-                        const QString cell = contexts.get(value, column);
-                        if (!cell.isEmpty()) text += column + ": " + cell + "\n";
-                    }
-                    while (text.endsWith('\n') || text.endsWith(' ')) text.chop(1);
-                    return text;
+                    return report_context_text(parser.tables(), contexts, type, value);
                 };
             }
             write_report_workbook(QFileInfo(parsed.output).absoluteFilePath(), parser.tables(), type_order, extra, context);
@@ -163,12 +171,15 @@ int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream
         err << "Готово: документов " << parser.data().size() << ", таблиц " << parser.tables().size() << ", за "
             << QString::number(timer.nsecsElapsed() / 1e9, 'f', 1).toStdString() << " с. Результат: "
             << text(QFileInfo(parsed.output).absoluteFilePath()) << std::endl;
-        if (!parser.failed_documents().empty()) {
-            err << "Не удалось обработать документов: " << parser.failed_documents().size() << std::endl;
-            for (const FailedDocument& failed : parser.failed_documents())
-                err << "  " << text(failed.path) << ": " << text(failed.reason) << std::endl;
-        }
-        return BATCH_OK;
+        const auto list = [&](const char* title, const std::vector<FailedDocument>& entries) {
+            if (entries.empty()) return;
+            err << title << entries.size() << std::endl;
+            for (const FailedDocument& entry : entries)
+                err << "  " << printable(entry.path) << ": " << printable(entry.reason) << std::endl;
+        };
+        list("Пропущено файлов, которые не являются обычными файлами (устройства, каналы, сокеты): ", parser.skipped_files());
+        list("Не удалось прочитать документов, списков и папок: ", parser.failed_documents());
+        return parser.failed_documents().empty() ? BATCH_OK : BATCH_INCOMPLETE;
     } catch (const std::exception& e) {
         err << "korval --batch: " << e.what() << std::endl;
         return BATCH_FAILED;

@@ -220,4 +220,17 @@ void get_documents_contexts(ContextsTable& table, const DocumentsContextsInput& 
     table.fill_missing();
 }
 
+QString report_context_text(const Tables& tables, const ContextsTable& contexts, const QString& type,
+                            const QString& value) {
+    const MatchTable* table = tables.find(type);
+    if (!table) return {};
+    QString text;
+    for (int c = table->first_place_column(); c < table->columns.size(); ++c) {
+        const QString context = contexts.get(value, table->columns[c]);
+        if (!context.isEmpty()) text += table->columns[c] + ": " + context + "\n";
+    }
+    while (text.endsWith('\n') || text.endsWith(' ')) text.chop(1);
+    return text;
+}
+
 }  // namespace korval

@@ -74,4 +74,9 @@ struct DocumentsContextsInput {
 // `get_documents_contexts`: adds the document and list contexts of the given types (table layout).
 void get_documents_contexts(ContextsTable& table, const DocumentsContextsInput& input);
 
+// A value's context in a report workbook: "{column}: {context}" and a line feed for every place column
+// of the type's table with a context for the value, trimmed at the end.
+QString report_context_text(const Tables& tables, const ContextsTable& contexts, const QString& type,
+                            const QString& value);
+
 }  // namespace korval

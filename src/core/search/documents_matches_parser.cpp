@@ -7,12 +7,16 @@
 #include "app_shell/start_paths.h"
 #include "common/distinct.h"
 #include "common/object_types.h"
+#include "common/path_text.h"
 #include "documents/doc_conversion.h"
+#include "documents/document_error.h"
 #include "documents/document_text.h"
 #include "documents/office/express_reading.h"
 #include "extraction/default_expressions.h"
 #include "search/contexts.h"
+#include "documents/file_name_aliases.h"
 #include "search/folder_walk.h"
+#include "search/native_folder.h"
 #include "search/result_workbook.h"
 
 #include <QDir>
@@ -34,11 +38,7 @@ QString seconds(const QElapsedTimer& timer, int decimals = 2) {
     return QString::number(timer.nsecsElapsed() / 1e9, 'f', decimals);
 }
 
-QString absolute(const QString& path) {
-    QString out = QFileInfo(path).absoluteFilePath();
-    out.replace('\\', '/');
-    return out;
-}
+QString absolute(const QString& path) { return with_forward_slashes(QFileInfo(path).absoluteFilePath()); }
 
 int worker_count() { return std::max(1u, std::thread::hardware_concurrency()); }
 
@@ -75,8 +75,7 @@ DocumentsMatchesParser::DocumentsMatchesParser(SearchSettings settings, ParserOp
     if (m_options.special_dictionaries_path && QDir(*m_options.special_dictionaries_path).exists()) {
         nlohmann::ordered_json list_formats = nlohmann::ordered_json::object();
         for (const QString& format : SPECIAL_DICTIONARIES_AVAILABLE_FORMATS) list_formats[format.toStdString()] = true;
-        m_list_paths = korval::get_paths_from_directory(*m_options.special_dictionaries_path, list_formats,
-                                                       m_settings.flag("Чтение вложенных папок", true));
+        m_list_paths = walk_and_record(*m_options.special_dictionaries_path, list_formats);
     }
     for (const QString& path : m_list_paths) m_names_with_paths[document_name(path)] = path;
     if (m_options.minimal_init) return;
@@ -86,6 +85,14 @@ DocumentsMatchesParser::DocumentsMatchesParser(SearchSettings settings, ParserOp
 QStringList DocumentsMatchesParser::get_paths_from_directory(const QString& folder) const {
     return korval::get_paths_from_directory(folder, m_settings.formats, m_settings.flag("Чтение вложенных папок", true),
                                             [](const QString& message) { ParserSignals::shared().error.emit(message); });
+}
+
+QStringList DocumentsMatchesParser::walk_and_record(const QString& folder, const nlohmann::ordered_json& formats) {
+    FolderListing listing = walk_folder(folder, formats, m_settings.flag("Чтение вложенных папок", true));
+    report_walk_problems(listing, [](const QString& message) { ParserSignals::shared().error.emit(message); });
+    for (const WalkProblem& problem : listing.skipped) m_skipped.push_back({problem.path, problem.reason});
+    for (const WalkProblem& problem : listing.failed) m_failed.push_back({problem.path, problem.reason});
+    return std::move(listing.paths);
 }
 
 void DocumentsMatchesParser::add_dictionary(const QString& path) {
@@ -190,12 +197,14 @@ void DocumentsMatchesParser::read_lists(const SearchSnapshot& snapshot) {
     log().info(parallel ? "Special dictionaries reading WITH multiprocessing"
                         : "Special dictionaries reading WITHOUT multiprocessing");
     std::vector<ListData> results(m_list_paths.size());
+    std::vector<std::optional<QString>> failures(m_list_paths.size());
     const auto read_one = [&](int i) {
         try {
             results[i] = read_special_dictionary(m_list_paths[i], snapshot.text, m_rows_indexes, !parallel);
         } catch (const std::exception& e) {
             // One unreadable list is skipped; the search goes on with the others.
-            log().warning(("Special dictionary skipped: " + m_list_paths[i] + ": ").toStdString() + e.what());
+            log().warning(("Special dictionary skipped: " + shown_path(m_list_paths[i]) + ": ").toStdString() + e.what());
+            failures[i] = QString::fromUtf8(e.what());
         }
     };
     if (parallel) {
@@ -203,7 +212,10 @@ void DocumentsMatchesParser::read_lists(const SearchSnapshot& snapshot) {
     } else {
         for (int i = 0; i < m_list_paths.size(); ++i) read_one(i);
     }
-    for (int i = 0; i < m_list_paths.size(); ++i) m_lists[document_name(m_list_paths[i])] = std::move(results[i]);
+    for (int i = 0; i < m_list_paths.size(); ++i) {
+        if (failures[i]) m_failed.push_back({shown_path(m_list_paths[i]), *failures[i]});
+        m_lists[document_name(m_list_paths[i])] = std::move(results[i]);
+    }
     m_lists_read = true;
     log().info(("Dictionaries reading done in " + seconds(timer) + " s.").toStdString());
 }
@@ -218,10 +230,11 @@ void DocumentsMatchesParser::collect_documents() {
         paths.push_back(path);
     };
     if (m_options.all_objects_directory_path) {
-        for (const QString& p : get_paths_from_directory(absolute(*m_options.all_objects_directory_path))) add(p);
+        for (const QString& p : walk_and_record(absolute(*m_options.all_objects_directory_path), m_settings.formats)) add(p);
     } else {
         if (m_options.documents_directory_path)
-            for (const QString& p : get_paths_from_directory(absolute(*m_options.documents_directory_path))) add(p);
+            for (const QString& p : walk_and_record(absolute(*m_options.documents_directory_path), m_settings.formats))
+                add(p);
         if (m_options.target_document_path) {
             const QString target = absolute(*m_options.target_document_path);
             add(target);
@@ -271,6 +284,8 @@ DocumentData DocumentsMatchesParser::work_with_document(const QString& path, con
                                                         bool sequential) {
     QElapsedTimer timer;
     timer.start();
+    // A device or a FIFO would be read for ever or block the run.
+    if (const auto problem = not_regular_file(path)) throw DocumentError(problem->toStdString());
     const double size = double(QFileInfo(path).size()) / MIB;
     if (sequential) log().info(("... Processing document \"" + name + "\"").toStdString());
     RecordedForms* forms = snapshot.extraction.keep_originals ? &m_original_objects : nullptr;
@@ -322,7 +337,7 @@ void DocumentsMatchesParser::process_documents(const SearchSnapshot& snapshot) {
         } catch (const std::exception& e) {
             // A document that cannot be processed gives no objects; the run goes on without it.
             results[i].failure = QString::fromUtf8(e.what());
-            log().error(("Error processing document " + path + ": ").toStdString() + e.what());
+            log().error(("Error processing document " + shown_path(path) + ": ").toStdString() + e.what());
         }
         const int finished = ++done;
         if (on_progress) {
@@ -338,7 +353,7 @@ void DocumentsMatchesParser::process_documents(const SearchSnapshot& snapshot) {
     // Merged in submission order: a threaded run gives the same data as a sequential one.
     for (int i = 0; i < count; ++i) {
         const QString name = document_name(m_files_paths[i]);
-        if (results[i].failure) m_failed.push_back({m_files_paths[i], *results[i].failure});
+        if (results[i].failure) m_failed.push_back({shown_path(m_files_paths[i]), *results[i].failure});
         DocumentData data;
         for (const QString& type : fields_names()) data[type];
         for (const QString& type : m_settings.custom_type_names()) data[type];

@@ -81,7 +81,10 @@ public:
     const QStringList& special_dictionaries_paths() const { return m_list_paths; }
     const OrderedMap<QString, ListData>& special_dictionaries_data() const { return m_lists; }
     const nlohmann::ordered_json& global_matches() const { return m_global_matches; }
+    // Documents, lists and folders that could not be read (paths as the file system names them).
     const std::vector<FailedDocument>& failed_documents() const { return m_failed; }
+    // Devices, FIFOs and sockets met in the folders: never read.
+    const std::vector<FailedDocument>& skipped_files() const { return m_skipped; }
     const ParserOptions& options() const { return m_options; }
     SearchSettings& settings() { return m_settings; }
     // "Лимит контекстов одного объекта" and "Лимит символов одного контекста".
@@ -94,6 +97,8 @@ private:
     void run();
     void read_lists(const SearchSnapshot& snapshot);
     void collect_documents();
+    // The folder's files; its problems are logged and kept for the run's summary.
+    QStringList walk_and_record(const QString& folder, const nlohmann::ordered_json& formats);
     void read_history();
     void process_documents(const SearchSnapshot& snapshot);
     void write_history();
@@ -115,6 +120,7 @@ private:
     bool m_lists_read = false;
     nlohmann::ordered_json m_global_matches;
     std::vector<FailedDocument> m_failed;
+    std::vector<FailedDocument> m_skipped;
 };
 
 }  // namespace korval

@@ -14,6 +14,9 @@
 
 #include <xlsxwriter.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace korval {
 
 namespace {
@@ -26,12 +29,27 @@ void check_xlsx_path(const QString& path) {
     if (format_of(path) != ".xlsx") throw WorkbookError("Выбран файл неподдерживаемого формата!");
 }
 
+std::filesystem::path file_system_path(const QString& path) {
+#ifdef _WIN32
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
 // libxlsxwriter writes to a path of its own; the workbook goes to a temporary file beside the target
-// and replaces it only when complete, so a failed save never leaves a half-written report.
+// and is renamed over it only when complete. The rename replaces the old report in one step, so an
+// interruption at any moment leaves either the old report or the new one, never neither.
 class XlsxFile {
 public:
     XlsxFile(const QString& path, bool constant_memory) : m_path(path) {
         m_temp = path + ".part";
+        // What an interrupted earlier write left behind; removed rather than written through, since
+        // it may be a link put there to lead the write elsewhere.
+        if (QFileInfo(m_temp).isSymLink() || QFileInfo::exists(m_temp)) {
+            if (!QFile::remove(m_temp)) throw WorkbookError(("Не удалось записать файл " + path).toStdString());
+            log().info(("Removed the leftover of an interrupted write: " + m_temp).toStdString());
+        }
         lxw_workbook_options options = {};
         options.constant_memory = constant_memory ? LXW_TRUE : LXW_FALSE;
         m_workbook = workbook_new_opt(QFile::encodeName(m_temp).constData(), &options);
@@ -89,10 +107,11 @@ public:
             QFile::remove(m_temp);
             throw WorkbookError(("Не удалось записать файл " + m_path + ": ").toStdString() + lxw_strerror(error));
         }
-        QFile::remove(m_path);
-        if (!QFile::rename(m_temp, m_path)) {
+        std::error_code replaced;
+        std::filesystem::rename(file_system_path(m_temp), file_system_path(m_path), replaced);
+        if (replaced) {
             QFile::remove(m_temp);
-            throw WorkbookError(("Не удалось записать файл " + m_path).toStdString());
+            throw WorkbookError(("Не удалось записать файл " + m_path + ": ").toStdString() + replaced.message());
         }
     }
 
@@ -119,6 +138,11 @@ QString cell_as_text(const Cell& cell) {
 }
 
 }  // namespace
+
+QString report_save_path(const QString& chosen) {
+    const QString format = format_of(chosen);
+    return AVAILABLE_FORMATS.contains(format) ? chosen : chosen + ".xlsx";
+}
 
 QString cut_for_cell(const QString& text) {
     if (text.size() <= EXCEL_MAX_CELL_CHARS) return text;

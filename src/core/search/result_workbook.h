@@ -29,6 +29,10 @@ QString cut_for_cell(const QString& text);
 // Context text of a value in the report (empty: none); absent function: no context column.
 using ReportContext = std::function<QString(const QString& type, const QString& value)>;
 
+// The file a report chosen as `chosen` is saved to: a name without the ending of a known format (".docx",
+// ".csv", ".xls", ...) gets ".xlsx"; any other name is kept, and writing refuses all but ".xlsx".
+QString report_save_path(const QString& chosen);
+
 // Writes the report workbook (".xlsx" only). Types in `type_order` that have a table, rows as in the
 // tables; `extra_columns`: the source sections with contexts, then every list and document.
 void write_report_workbook(const QString& path, const Tables& tables, const QStringList& type_order,

@@ -38,6 +38,9 @@ inline const QString WAIT_LIST = QStringLiteral("Пожалуйста, подо�
 inline const QString SAVE_WITHOUT_CONTEXTS = QStringLiteral("Выберите файл сохранения отчета без контекстов");
 inline const QString SAVE_WITH_CONTEXTS = QStringLiteral("Выберите файл сохранения отчета с контекстами");
 inline const QString SAVE_FILTER = QStringLiteral("Excel Workbook (*.xlsx)");
+// A name typed without ".xlsx" is saved with it; the dialog has not asked about that file.
+inline const QString REPLACE_TITLE = QStringLiteral("Сохранение отчета");
+inline const QString REPLACE_QUESTION = QStringLiteral("Файл \"%1\" уже существует. Заменить его?");
 inline const QString LIST_DONE_TITLE = QStringLiteral("Успешно");
 inline const QString LIST_DONE = QStringLiteral("Новые реквизиты были успешно добавлены в общий список, находящийся по пути: ");
 inline const QString WRITE_TO_DOCUMENT_TIP =

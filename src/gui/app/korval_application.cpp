@@ -51,7 +51,7 @@ void KorvalApplication::show_fatal_error(const std::string& traceback) {
 
 int run_application(QApplication& application) {
     const int code = application.exec();
-    empty_folder(temp_path());
+    end_temp_session();
     return code;
 }
 

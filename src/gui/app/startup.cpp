@@ -10,12 +10,14 @@
 #include "app_shell/settings_migration.h"
 #include "app_shell/user_settings.h"
 #include "dialogue/ui_dialogue_window.h"
+#include "documents/file_name_aliases.h"
 #include "documents/document_text.h"
 #include "documents/text_options_from_settings.h"
 #include "extraction/name_resources_loader.h"
 #include "search/batch_mode.h"
 #include "app_shell/start_codes.h"
 #include "app_shell/start_paths.h"
+#include "app_shell/stream_prompter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +38,9 @@
 namespace korval {
 
 namespace {
+
+constexpr const char* BROKEN_SETTINGS_TEXT =
+    "Файл настроек поврежден и не может быть прочитан. Используются настройки по умолчанию.";
 
 // The log file is created empty at every start and held open until the process ends.
 std::unique_ptr<QFile> g_held_log_file;
@@ -80,6 +85,21 @@ bool g_quit_requested = false;
 void quit_on_terminate_signals(QCoreApplication&) {}
 #endif
 
+// The arguments after the program's name (Qt has taken its own options out of argv by now). Paths
+// whose bytes are not text are handed on as aliases that can be opened.
+QStringList program_arguments(int argc, char** argv) {
+#ifdef _WIN32
+    // The narrow argv is in the ANSI code page there; Qt reads the UTF-16 command line.
+    (void)argc;
+    (void)argv;
+    return QCoreApplication::arguments().mid(1);
+#else
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << path_argument(QByteArray(argv[i]));
+    return arguments;
+#endif
+}
+
 }  // namespace
 
 int start_program(int argc, char** argv) {
@@ -114,18 +134,30 @@ int start_program(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) != "--batch") continue;
         QCoreApplication core(argc, argv);
-        QStringList arguments = core.arguments().mid(1);
+        set_current_prompter(std::make_shared<StreamPrompter>(std::cerr));
+        if (broken_settings_copy)
+            current_prompter()->show_message(MessageKind::Warning, "Ошибка", BROKEN_SETTINGS_TEXT,
+                                             "Копия поврежденного файла сохранена: " + *broken_settings_copy);
+        QStringList arguments = program_arguments(argc, argv);
         arguments.removeAll("--batch");
         settings.load(paths.usettings);
         const int code = run_batch(arguments, settings, std::cerr);
-        empty_folder(paths.temp);
+        end_temp_session();
         return code;
     }
     KorvalApplication application(argc, argv);
     quit_on_terminate_signals(application);
     // Every window without an icon of its own takes the program's picture.
     application.setWindowIcon(QIcon(paths.program_folder + "/pictures/icon.png"));
-    set_current_prompter(std::make_shared<WidgetPrompter>());
+
+    const QStringList arguments = program_arguments(argc, argv);
+    const StartRequest request = classify_start_arguments(arguments);
+    // Modes without windows never wait for a box that nobody may be there to see.
+    const bool headless = request.shell || (request.mode == StartMode::ExtractText && request.kind == PathKind::Files);
+    if (headless)
+        set_current_prompter(std::make_shared<StreamPrompter>(std::cerr));
+    else
+        set_current_prompter(std::make_shared<WidgetPrompter>());
     application.install_fatal_error_handler(std::make_shared<FatalErrorHandler>([&settings] {
         const auto& value = settings.settings()["Начало запроса в веб-приложение"];
         return value.is_string() ? value.get<std::string>() : std::string();
@@ -142,15 +174,10 @@ int start_program(int argc, char** argv) {
         }
     }
     if (broken_settings_copy) {
-        current_prompter()->show_message(
-            MessageKind::Warning, "Ошибка",
-            "Файл настроек поврежден и не может быть прочитан. Используются настройки по умолчанию.",
-            "Копия поврежденного файла сохранена: " + *broken_settings_copy);
+        current_prompter()->show_message(MessageKind::Warning, "Ошибка", BROKEN_SETTINGS_TEXT,
+                                         "Копия поврежденного файла сохранена: " + *broken_settings_copy);
     }
 
-    QStringList arguments = application.arguments();
-    arguments.removeFirst();
-    const StartRequest request = classify_start_arguments(arguments);
     if (request.shell) {
         // The command loop of the headless graph is not part of this build yet.
         std::cerr << "Командная оболочка (--shell) в этой сборке недоступна." << std::endl;
@@ -162,15 +189,21 @@ int start_program(int argc, char** argv) {
         // Text export of the given files, then the end of the process: no event loop.
         WaitingBox waiting("Пожалуйста, подождите, идет извлечение текста из документов");
         const TextOptions options = text_options_from_settings(settings.settings());
+        QStringList failed;
         for (const QString& file : request.files) {
             try {
                 recognize_text_from_file(file, options);
             } catch (const std::exception& e) {
                 // One unreadable document does not stop the export of the others.
                 log().error("Error extracting text from " + file.toStdString() + ": " + e.what());
+                failed << file + ": " + QString::fromUtf8(e.what());
             }
         }
-        return 0;
+        end_temp_session();
+        if (failed.isEmpty()) return 0;
+        std::cerr << "Не удалось извлечь текст из документов: " << failed.size() << "\n  "
+                  << failed.join("\n  ").toStdString() << std::endl;
+        return 1;
     }
 
     // The entry windows, the first empty graph window, then what the command line asked for.
@@ -179,7 +212,7 @@ int start_program(int argc, char** argv) {
     dialogue.setup_simple();
     dialogue.dispatch_start(request);
     if (g_quit_requested) {
-        empty_folder(paths.temp);
+        end_temp_session();
         return 0;
     }
     return run_application(application);

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -567,22 +568,18 @@ QString Ui_MainWindow::run_beside_interface(const std::function<void()>& work) {
 }
 
 QString Ui_MainWindow::report_context(const QString& type, const QString& value) const {
-    const MatchTable* table = tables().find(type);
-    if (!table) return {};
-    QString text;
-    for (int c = table->first_place_column(); c < table->columns.size(); ++c) {
-        const QString context = m_contexts_table.get(value, table->columns[c]);
-        if (!context.isEmpty()) text += table->columns[c] + ": " + context + "\n";
-    }
-    while (text.endsWith('\n') || text.endsWith(' ')) text.chop(1);
-    return text;
+    return report_context_text(tables(), m_contexts_table, type, value);
 }
 
 void Ui_MainWindow::save_tables() {
     const bool with_contexts = m_documents_contexts_are_shown || m_dbms_contexts_are_shown;
-    const auto path = prompter().ask_save_file(with_contexts ? texts::SAVE_WITH_CONTEXTS : texts::SAVE_WITHOUT_CONTEXTS,
-                                               texts::SAVE_FILTER);
-    if (!path) return;
+    const auto chosen = prompter().ask_save_file(with_contexts ? texts::SAVE_WITH_CONTEXTS : texts::SAVE_WITHOUT_CONTEXTS,
+                                                 texts::SAVE_FILTER);
+    if (!chosen) return;
+    const std::optional<QString> path = report_save_path(*chosen);
+    if (*path != *chosen && QFileInfo::exists(*path) &&
+        !prompter().ask_yes_no(texts::REPLACE_TITLE, texts::REPLACE_QUESTION.arg(QFileInfo(*path).fileName())))
+        return;
     QElapsedTimer timer;
     timer.start();
     QStringList extra;

@@ -33,3 +33,20 @@ TEST(JsonDocument, AsciiTextIsTheLibrarysText) {
 
 }  // namespace
 }  // namespace korval
+
+// Nesting is bounded before anything recursive sees the document; strings holding brackets do not count.
+TEST(JsonDocument, NestingDeeperThanTheLimitIsRefused) {
+    const auto nested = [](std::size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    std::string error;
+    EXPECT_FALSE(korval::parse_ordered_json(nested(korval::MAX_JSON_DEPTH), &error).is_discarded()) << error;
+    const auto refused = korval::parse_ordered_json(nested(100000), &error);
+    EXPECT_TRUE(refused.is_discarded());
+    EXPECT_NE(error.find("deeper"), std::string::npos) << error;
+
+    EXPECT_TRUE(korval::json_depth_within(nested(korval::MAX_JSON_DEPTH)));
+    EXPECT_FALSE(korval::json_depth_within(nested(korval::MAX_JSON_DEPTH + 1)));
+    EXPECT_TRUE(korval::json_depth_within("{\"a\": \"[[[[[[\\\"[[[[\"}", 2));
+    EXPECT_FALSE(korval::json_depth_within("{\"a\": [[1]]}", 2));
+}

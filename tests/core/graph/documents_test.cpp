@@ -12,10 +12,13 @@
 #include "support/search_environment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace korval::test {
 namespace {
@@ -317,6 +320,9 @@ TEST_F(DocumentsTest, PastedTextBecomesATimeNamedDocumentNeverOverwritten) {
 TEST_F(DocumentsTest, FolderOfFilesLinksEachFileToTheFolderNode) {
     env.document("a.txt", "ИНН 1234567894\n");
     env.document("sub/b.csv", "x;y\n");
+    // A link back to the top and a FIFO add nothing: the folder is walked as a search walks it.
+    QFile::link("..", doc_path("sub/up"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(doc_path("sub/pipe.csv")).constData(), 0600), 0);
     graph.add_files(env.docs(), Position{10, 20});
 
     ASSERT_TRUE(graph.has_node(env.docs()));

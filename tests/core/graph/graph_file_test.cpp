@@ -135,8 +135,13 @@ TEST_F(GraphFileTest, UnreadableFilesLeaveTheGraphAndEmptyOnesSayNoSave) {
     write_file(broken, "{\"nodes\": {");
     const QString empty = dir.file("empty.json");
     write_file(empty, "{}");
+    // Nested far too deep for any recursive walk: refused while reading, the program lives on.
+    const QString deep = dir.file("deep.json");
+    write_file(deep, "{\"nodes\": {\"a\": {\"content\": {\"data\": {\"x\": " + QByteArray(100000, '[') +
+                         QByteArray(100000, ']') + "}}}}, \"edges\": [], \"visualized\": []}");
     const std::size_t statuses = graph.statuses().size();
 
+    EXPECT_FALSE(graph.open_existing_graph(deep));
     EXPECT_FALSE(graph.open_existing_graph(broken));
     EXPECT_FALSE(graph.open_existing_graph(dir.file("missing.json")));
     EXPECT_EQ(graph.statuses().size(), statuses) << "a storage failure is only logged";

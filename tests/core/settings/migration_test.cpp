@@ -95,7 +95,9 @@ TEST_F(Migration, MissingFileDoesNothing) {
 }
 
 TEST_F(Migration, InvalidJsonIsLeftAloneAndCopiedAside) {
-    for (const QByteArray& text : {QByteArray("{\"version\": \"1.29\", "), QByteArray("[1, 2]")}) {
+    // Nested 100,000 deep: refused before anything recursive sees it.
+    const QByteArray deep = "{\"version\": \"1.29\", \"x\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    for (const QByteArray& text : {QByteArray("{\"version\": \"1.29\", "), QByteArray("[1, 2]"), deep}) {
         ScratchDir dir;
         const QString path = dir.file("usettings.json");
         test::write_file(path, text);
@@ -224,6 +226,24 @@ TEST_F(Migration, Step115ReplacesHiddenAttributesByNodeView) {
         const ordered_json& now = migration.document()["settings"];
         EXPECT_FALSE(now.contains("Скрытые атрибуты вершины"));
         EXPECT_EQ(now["node_view"], (ordered_json{{"groups", ordered_json::object()}, {"hide_fields", hidden}}));
+    }
+}
+
+// Copies of old versions keep what the user had, but never a password in plain text.
+TEST_F(Migration, OldVersionCopiesHoldNoPlainPasswordAndAreTheOwnersOnly) {
+    test::write_json(settings_path(), version_1_0_file());
+    UpdateVersionUsettings migration(settings_path(), program());
+    ASSERT_GT(old_copies().size(), 20);
+    for (const QString& name : old_copies()) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = program() + "/usettings_old_version/" + name;
+        EXPECT_FALSE(QString::fromUtf8(test::read_file(path)).contains("Секрет"));
+        EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+        const ordered_json copy = test::read_json(path);
+        const std::string stored = copy["Oracle"]["Пароль"].get<std::string>();
+        const auto plain = decrypt_setting_password(stored);
+        ASSERT_TRUE(plain);
+        EXPECT_TRUE(*plain == "xxxxСекретyyyy" || *plain == "Секрет") << *plain;
     }
 }
 

@@ -119,7 +119,12 @@ TEST(DocConversion, WithoutConverterPathsGoOnUnchanged)
 TEST(DocConversion, CopyNames)
 {
     EXPECT_EQ(doc_copy_name("/d/Отчет.doc"), "Отчет (copy).docx");
+#ifdef _WIN32
     EXPECT_EQ(doc_copy_name("C:\\d\\a.b.DOC"), "a.b (copy).docx");
+#else
+    // "\" is a character of the name here, not a separator.
+    EXPECT_EQ(doc_copy_name("/d/back\\slash.b.DOC"), "back\\slash.b (copy).docx");
+#endif
 }
 
 // The real converter when it is installed: the argument vector and the private profile work with it.

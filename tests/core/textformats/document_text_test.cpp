@@ -166,6 +166,29 @@ TEST(DocumentText, TextExportBesideTheDocument)
     EXPECT_EQ(QString::fromUtf8(test::read_file(dir.file("notes1251.txt.txt"))), "Заметки\n ");  // UTF-8
 }
 
+TEST(DocumentText, TextExportOfANameTooLongIsShortenedAndSaysSo)
+{
+    // Document names of 254 bytes, the export's own ".txt" added would pass the 255-byte limit; the
+    // Cyrillic one is cut at a character (two bytes each), never inside one.
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QString(250, 'x') + ".txt", QString(228, 'x')},
+        {QString(125, QChar(0x0436)) + ".txt", QString(114, QChar(0x0436))},
+    };
+    for (const auto& [name, kept] : cases) {
+        test::ScratchDir dir;
+        const TextExportRecord record(dir.file("settings/text_exports.json"));
+        test::write_file(dir.file(name), "text");
+        const QString written = save_text_export(dir.file(name), "text\n ", record);
+        EXPECT_EQ(written, dir.file(kept + "…(сокращено).txt"));
+        EXPECT_EQ(test::read_file(written), "text\n ");
+        // The next free name is fitted the same way.
+        test::write_file(written, "the user's own");
+        const QString next = save_text_export(dir.file(name), "text\n ", record);
+        EXPECT_EQ(QFile::encodeName(QFileInfo(next).fileName()).size(), 255);
+        EXPECT_TRUE(next.endsWith("…(сокращено) (2).txt")) << next.toStdString();
+    }
+}
+
 TEST(DocumentText, TextExportNeverReplacesOtherFiles)
 {
     test::ScratchDir dir;

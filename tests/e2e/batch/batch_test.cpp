@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace korval;
 using namespace korval::test;
 
@@ -19,18 +23,33 @@ namespace {
 struct BatchRun {
     int code;
     QString err;
+    bool killed;
 };
 
-BatchRun batch(const ScratchDir& dir, const QStringList& arguments) {
+BatchRun batch(const ScratchDir& dir, const QStringList& arguments, const QString& preload = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("QT_QPA_PLATFORM");  // no display at all: the batch mode needs none
     env.insert("HOME", dir.file("home"));
+    if (!preload.isEmpty()) env.insert("LD_PRELOAD", preload);
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(KORVAL_EXECUTABLE, QStringList{"--batch"} + arguments);
     process.waitForFinished(120000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
+            process.exitStatus() == QProcess::CrashExit};
+}
+
+void symlink_at(const QString& target, const QString& at) {
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+}
+
+// A file whose name is bytes that are not UTF-8: Qt could not make it.
+void write_native(const QByteArray& path, const QByteArray& content) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, content.constData(), content.size()), content.size());
+    ::close(fd);
 }
 
 
@@ -44,9 +63,11 @@ TEST(Batch, SearchOverMixedDocumentsWritesTheReport) {
     write_file(dir.file("docs/d.txt"), "Телефон +79161234567 \n");
     write_file(dir.file("docs/broken.pdf"), "%PDF-1.4 broken");
     const BatchRun run = batch(dir, {"--documents", dir.file("docs"), "--output", dir.file("out.xlsx")});
-    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    // The workbook is written; the document that could not be read is listed and gives its own code.
+    ASSERT_EQ(run.code, 4) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("[5/5]")) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("broken.pdf")) << run.err.toStdString();  // listed as failed
+    EXPECT_TRUE(run.err.contains("Не удалось прочитать документов, списков и папок: 1\n  " + dir.file("docs/broken.pdf")))
+        << run.err.toStdString();
 
     const QStringList rows = sheet_rows(dir.file("out.xlsx"));
     ASSERT_FALSE(rows.isEmpty());
@@ -59,6 +80,74 @@ TEST(Batch, SearchOverMixedDocumentsWritesTheReport) {
     EXPECT_EQ(inn[header.indexOf("c.rtf")], "+");
     EXPECT_EQ(inn[header.indexOf("d.txt")], "");
     EXPECT_FALSE(rows.filter("Номер телефона|9161234567|").isEmpty());
+}
+
+TEST(Batch, ContextsAreWrittenBesideEachValue) {
+    ScratchDir dir;
+    write_file(dir.file("docs/a.txt"), "Поставщик ООО Ромашка, ИНН 7707083893\nпрочее\n");
+    write_file(dir.file("docs/b.txt"), "Договор с покупателем, ИНН 7707083893 от 1 мая\n");
+    const BatchRun run = batch(dir, {"--documents", dir.file("docs"), "--contexts", "--output", dir.file("out.xlsx")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QStringList rows = sheet_rows(dir.file("out.xlsx"));
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows.front().startsWith("Тип|Значение|ТЧ|ГЧ|Контекст|")) << rows.front().toStdString();
+    const QString inn = rows.filter("ИНН ЮЛ|7707083893|").value(0);
+    ASSERT_FALSE(inn.isEmpty()) << rows.join('\n').toStdString();
+    const QString context = inn.split('|').value(4);
+    EXPECT_TRUE(context.contains("a.txt: Поставщик ООО Ромашка, ИНН 7707083893")) << context.toStdString();
+    EXPECT_TRUE(context.contains("b.txt: Договор с покупателем, ИНН 7707083893 от 1 мая")) << context.toStdString();
+}
+
+TEST(Batch, FolderWithLoopsDevicesAndOddNamesIsReadOnceAndEveryProblemCounted) {
+    ScratchDir dir;
+    write_file(dir.file("docs/a.txt"), "ИНН 7707083893\n");
+    write_file(dir.file("docs/sub/b.txt"), "ИНН 7707083893\n");
+    symlink_at("..", dir.file("docs/sub/up"));
+    symlink_at("/dev/zero", dir.file("docs/zero.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("docs/pipe.txt")).constData(), 0600), 0);
+    const QByteArray odd = QFile::encodeName(dir.file("docs")) + "/\xC4\xEE\xEA.txt";  // Windows-1251 bytes
+    write_native(odd, "ИНН 7707083893\n");
+    write_file(dir.file("docs/back\\slash.txt"), "ИНН 7707083893\n");
+    write_file(dir.file("docs/line\nfeed.txt"), "ИНН 7707083893\n");
+    const BatchRun run = batch(dir, {"--documents", dir.file("docs"), "--output", dir.file("out.xlsx")});
+    ::unlink(odd.constData());
+    ASSERT_FALSE(run.killed) << run.err.toStdString();
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("[5/5]")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("[6/")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("line\\x0Afeed.txt\n")) << run.err.toStdString();  // one line of progress
+    EXPECT_TRUE(run.err.contains("(устройства, каналы, сокеты): 2\n")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(dir.file("docs/pipe.txt") + ": a FIFO")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(dir.file("docs/zero.txt") + ": a device")) << run.err.toStdString();
+
+    const QStringList rows = sheet_rows(dir.file("out.xlsx"));
+    ASSERT_FALSE(rows.isEmpty());
+    const QStringList header = rows.front().split('|');
+    QStringList documents = header.mid(4);
+    documents.sort();
+    EXPECT_EQ(documents, (QStringList{"\\xC4\\xEE\\xEA.txt", "a.txt", "b.txt", "back\\slash.txt", "line\nfeed.txt"}));
+    EXPECT_TRUE(rows.contains("ИНН ЮЛ|7707083893|1||+|+|+|+|+")) << rows.join('\n').toStdString();
+}
+
+TEST(Batch, AKillBetweenWritingAndRenamingLeavesTheOldReport) {
+    ScratchDir dir;
+    const QString out = dir.file("out.xlsx");
+    write_file(dir.file("docs/a.txt"), "ИНН 7707083893\n");
+    write_file(dir.file("docs/b.txt"), "ИНН 7707083893\n");
+    ASSERT_EQ(batch(dir, {"--documents", dir.file("docs"), "--output", out}).code, 0);
+    const QByteArray old_report = read_file(out);
+    write_file(dir.file("docs/c.txt"), "ИНН 7707083893 и почта office@romashka.ru\n");
+    write_file(dir.file("docs/d.txt"), "почта office@romashka.ru\n");
+
+    const BatchRun killed = batch(dir, {"--documents", dir.file("docs"), "--output", out}, KORVAL_KILL_BEFORE_RENAME);
+    ASSERT_TRUE(killed.killed) << killed.err.toStdString();
+    EXPECT_EQ(read_file(out), old_report);
+    EXPECT_TRUE(QFileInfo::exists(out + ".part"));
+
+    // The next run writes the new report and leaves nothing of the interrupted one.
+    ASSERT_EQ(batch(dir, {"--documents", dir.file("docs"), "--output", out}).code, 0);
+    EXPECT_TRUE(sheet_rows(out).join('\n').contains("E-mail|office@romashka.ru|"));
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.part"}), QStringList());
 }
 
 TEST(Batch, BadArgumentsEndWithOneMessageAndCode2) {

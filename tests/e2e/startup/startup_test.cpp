@@ -10,19 +10,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 #include <functional>
 
 using namespace korval::test;
 
 namespace {
 
-// The executable and the name lists the build puts beside it. The dictionary is not copied: the
-// copy finds the checkout's (or the one $KORVAL_MORPH_DATA names).
+// The executable and the name lists the build puts beside it; the dictionary folder beside it is
+// linked, not copied (a copy looks for its data beside itself only).
 QString install_copy(const ScratchDir& dir) {
     const QString exe = dir.file("bin/korval");
-    QDir().mkpath(dir.file("bin"));
+    QDir().mkpath(dir.file("bin/data"));
     QFile::copy(KORVAL_EXECUTABLE, exe);
     QFile::copy(QFileInfo(KORVAL_EXECUTABLE).dir().filePath("surnames.json"), dir.file("bin/surnames.json"));
+    QFile::link(QFileInfo(KORVAL_EXECUTABLE).dir().filePath("data/morph"), dir.file("bin/data/morph"));
     return exe;
 }
 
@@ -63,7 +67,8 @@ TEST(Startup, NormalStartCreatesLogFileAndEndsCleanlyOnTerminate) {
     write_file(dir.file("bin/config.ini"), "[PATH]\nLogs = ~/Korval/log/korval.log\nTemp = ~/Korval/temp\n"
                                            "Usettings = ~/Korval/usettings.json\n"
                                            "Installation = ~/Korval/installation.json\n");
-    write_file(dir.file("home/Korval/temp/leftover.txt"), "x");
+    write_file(dir.file("home/Korval/temp/someone-elses.txt"), "x");
+    write_file(dir.file("home/Korval/temp/korval-killed/.korval-temp-session"), "");  // a killed run's folder
     // A settings file two versions old is migrated before any window opens.
     write_file(dir.file("home/Korval/usettings.json"), R"({"version": "1.28", "settings": {"Уровень логирования": "INFO"}})");
     QProcess process;
@@ -85,9 +90,11 @@ TEST(Startup, NormalStartCreatesLogFileAndEndsCleanlyOnTerminate) {
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
-    // The temporary folder is emptied when the event loop ends.
-    EXPECT_FALSE(QFileInfo::exists(dir.file("home/Korval/temp/leftover.txt")));
-    EXPECT_TRUE(QDir(dir.file("home/Korval/temp")).exists());
+    // The program's own temporary files are gone when the event loop ends, with those of the killed
+    // run; nothing else in the folder is touched.
+    EXPECT_TRUE(QFileInfo::exists(dir.file("home/Korval/temp/someone-elses.txt")));
+    EXPECT_EQ(QDir(dir.file("home/Korval/temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"someone-elses.txt"});
 }
 
 TEST(Startup, UnsupportedSettingsVersionStopsTheStart) {
@@ -121,6 +128,22 @@ TEST(Startup, TextExportCodeWritesTextBesideEachFileAndEnds) {
     EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/a.txt.txt"))), "Иванов Иван Иванович\n ");
     EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/b.txt"))), "Привет\n\n ");
     EXPECT_FALSE(QFileInfo::exists(dir.file("docs/missing.txt.txt")));
+
+    // A name that is not UTF-8, passed as a file manager passes it: the text goes beside the file,
+    // named with the undecodable byte shown.
+    const QByteArray odd = QFile::encodeName(dir.file("docs")) + "/caf\xE9.txt";
+    QFile file;
+    ASSERT_TRUE(file.open(::fopen(odd.constData(), "wb"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    file.write("Текст");
+    file.close();
+    QProcess shell;
+    shell.setProcessEnvironment(offscreen_environment(dir));
+    shell.setWorkingDirectory(dir.path());
+    shell.start("/bin/sh", {"-c", "exec \"$0\" 3 \"$(printf 'docs/caf\\351.txt')\"", exe});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    ::unlink(odd.constData());
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/caf\\xE9.txt.txt"))), "Текст\n ");
 }
 
 TEST(Startup, MissingNameDataStopsTheStartNamingTheFile) {
@@ -180,4 +203,56 @@ TEST(Startup, StartCodeOnAFolderRunsTheSearchBeforeTheEventLoop) {
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
+}
+
+#ifndef _WIN32
+// A "Temp" that leads to the home folder through a link is refused, and the home keeps its files.
+TEST(Startup, TemporaryFolderLinkedToHomeIsRefusedAndNothingIsDeleted) {
+    ScratchDir dir;
+    const QString exe = install_copy(dir);
+    write_file(dir.file("home/marker.txt"), "mine");
+    QDir().mkpath(dir.file("bin/links"));
+    ASSERT_TRUE(QFile::link(dir.file("home"), dir.file("bin/links/homelink")));
+    const QString outside = dir.file("elsewhere");
+    QDir().mkpath(outside);
+    for (const QString& temp : {QString("links/homelink"), dir.file("bin/links/homelink")}) {
+        SCOPED_TRACE(temp.toStdString());
+        write_file(dir.file("bin/config.ini"), "[PATH]\nLogs = " + outside.toUtf8() + "/k.log\nTemp = " +
+                                                   temp.toUtf8() + "\nUsettings = " + outside.toUtf8() +
+                                                   "/u.json\nInstallation = " + outside.toUtf8() + "/i.json\n");
+        QProcess process;
+        process.setProcessEnvironment(offscreen_environment(dir));
+        process.setWorkingDirectory(outside);
+        process.start(exe, {"--batch", "--help"});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_TRUE(process.readAllStandardError().contains("Temp"));
+        EXPECT_EQ(read_file(dir.file("home/marker.txt")), "mine");
+    }
+}
+#endif
+
+// Without windows nobody could answer a box: a damaged settings file is reported on standard error
+// and the text export or the batch run goes on.
+TEST(Startup, ModesWithoutWindowsNeverWaitForABox) {
+    ScratchDir dir;
+    const QString exe = install_copy(dir);
+    write_file(dir.file("bin/config.ini"), MINIMAL_CONFIG);
+    write_file(dir.file("docs/a.txt"), "ИНН 7707083893");
+    const QStringList runs[] = {
+        {"3", dir.file("docs/a.txt")},
+        {"--batch", "--all-objects", dir.file("docs"), "--output", dir.file("out.xlsx")},
+    };
+    for (const QStringList& arguments : runs) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        write_file(dir.file("home/u.json"), "{\"version\": \"1.30\", \"settings\": {");
+        QProcess process;
+        process.setProcessEnvironment(offscreen_environment(dir));
+        process.start(exe, arguments);
+        ASSERT_TRUE(process.waitForFinished(60000)) << "the run waits for a box nobody sees";
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("Файл настроек поврежден"));
+    }
+    EXPECT_TRUE(QFileInfo::exists(dir.file("docs/a.txt.txt")));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("out.xlsx")));
 }

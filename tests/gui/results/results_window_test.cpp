@@ -267,6 +267,17 @@ TEST(ResultsWindow, SavesReportThroughTheDialog) {
     EXPECT_FALSE(QFile::exists(f.dir.file("report.csv")));
     ASSERT_FALSE(f.prompter.messages.empty());
     EXPECT_EQ(f.prompter.messages.back().kind, MessageKind::Critical);
+
+    // A name typed without an ending is saved as ".xlsx"; a file of that name that the dialog did not
+    // ask about is replaced only when the user agrees (the fixture answers no).
+    f.prompter.save_answers.push_back(f.dir.file("second"));
+    window->button(texts::SAVE)->click();
+    EXPECT_TRUE(sheet_rows(f.dir.file("second.xlsx")).value(0).startsWith("Тип|Значение|"));
+    EXPECT_FALSE(QFile::exists(f.dir.file("second")));
+    write_file(f.dir.file("third.xlsx"), "mine");
+    f.prompter.save_answers.push_back(f.dir.file("third"));
+    window->button(texts::SAVE)->click();
+    EXPECT_EQ(read_file(f.dir.file("third.xlsx")), "mine");
 }
 
 TEST(ResultsWindow, WritesContextsIntoTheSelectedWorkbook) {
