@@ -72,6 +72,12 @@ void BoxGrid::remove(int id) {
 
 void BoxGrid::move(int id, const PlaneBox& box) { insert(id, box); }
 
+void BoxGrid::place_found(int id, const PlaneBox& box) {
+    if (const auto found = m_boxes.find(id); found != m_boxes.end()) unlink(id, found->second);
+    m_boxes[id] = box;
+    for_cells(box, [&](Key cell) { m_cells[cell].push_back(id); });
+}
+
 void BoxGrid::clear() {
     m_boxes.clear();
     m_cells.clear();

@@ -50,6 +50,9 @@ public:
     void remove(int id);
     // Same as remove then insert.
     void move(int id, const PlaneBox& box);
+    // Moves a box to the place nearest_free_corner found for it (with it as `except`): the place it
+    // leaves was never counted as taken by that search, so what the search learnt still holds.
+    void place_found(int id, const PlaneBox& box);
     void clear();
     bool contains(int id) const { return m_boxes.count(id) != 0; }
     std::size_t size() const { return m_boxes.size(); }

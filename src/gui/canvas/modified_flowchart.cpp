@@ -200,6 +200,8 @@ bool ModifiedFlowchart::make_room(NodeItem* item) {
     if (m_rooms.first_overlap(wanted, item->room_id()) < 0) return false;
     const Position free = m_rooms.nearest_free_corner(wanted, item->room_id());
     item->setPos(item->pos() + QPointF(free.x - wanted.x, free.y - wanted.y));
+    m_changed_rooms.remove(item);
+    m_rooms.place_found(item->room_id(), wanted.at(free));
     return true;
 }
 
