@@ -64,57 +64,82 @@ std::optional<CsvDialect> sniff_csv_dialect(const QString& sample, bool complete
     return best;
 }
 
+CsvRecordParser::CsvRecordParser(CsvDialect dialect) : m_dialect(dialect) {}
+
+void CsvRecordParser::end_field() {
+    m_record << m_field;
+    m_field.clear();
+}
+
+bool CsvRecordParser::end_record(const std::function<bool(QStringList&)>& on_record) {
+    if (m_in_record) end_field();
+    m_in_record = false;
+    m_at_field_start = true;
+    const bool more = on_record(m_record);
+    m_record = QStringList();
+    return more;
+}
+
+bool CsvRecordParser::feed(QStringView text, const std::function<bool(QStringList&)>& on_record) {
+    for (const QChar c : text) {
+        if (m_quote_pending) {
+            // A quote inside quotes: doubled it is one quote, else it closed the quoting.
+            m_quote_pending = false;
+            if (c == m_dialect.quote) {
+                m_field += c;
+                continue;
+            }
+            m_quoted = false;
+        }
+        if (m_quoted) {
+            if (c == m_dialect.quote)
+                m_quote_pending = true;
+            else
+                m_field += c;
+            continue;
+        }
+        const bool after_cr = m_after_cr;
+        m_after_cr = false;
+        if (c == m_dialect.delimiter) {
+            end_field();
+            m_in_record = true;
+            m_at_field_start = true;
+        } else if (c == QLatin1Char('\r')) {
+            m_after_cr = true;
+            if (!end_record(on_record)) return false;
+        } else if (c == QLatin1Char('\n')) {
+            if (!after_cr && !end_record(on_record)) return false;  // "\r\n" ends one record
+        } else if (c == m_dialect.quote && m_at_field_start) {
+            m_quoted = true;
+            m_in_record = true;
+            m_at_field_start = false;
+        } else {
+            m_field += c;
+            m_in_record = true;
+            m_at_field_start = false;
+        }
+    }
+    return true;
+}
+
+void CsvRecordParser::finish(const std::function<bool(QStringList&)>& on_record) {
+    if (m_quote_pending) {
+        m_quote_pending = false;
+        m_quoted = false;
+    }
+    if (m_in_record || m_quoted) end_record(on_record);
+    m_quoted = false;
+}
+
 std::vector<QStringList> parse_csv(const QString& text, const CsvDialect& dialect, std::size_t max_records) {
     std::vector<QStringList> records;
     if (max_records == 0) return records;
-    QStringList record;
-    QString field;
-    bool in_record = false;      // something of this line has been read
-    bool at_field_start = true;  // a quote opens quoting only here
-    bool quoted = false;
-    const qsizetype size = text.size();
-    const auto end_field = [&] {
-        record << field;
-        field.clear();
-    };
-    const auto end_record = [&] {
-        if (in_record) end_field();
+    CsvRecordParser parser(dialect);
+    const auto keep = [&](QStringList& record) {
         records.push_back(std::move(record));
-        record = QStringList();
-        in_record = false;
+        return records.size() < max_records;
     };
-    for (qsizetype i = 0; i < size && records.size() < max_records; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c != dialect.quote) {
-                field += c;
-            } else if (i + 1 < size && text.at(i + 1) == dialect.quote) {
-                field += c;
-                ++i;
-            } else {
-                quoted = false;
-            }
-            continue;
-        }
-        if (c == dialect.delimiter) {
-            end_field();
-            in_record = true;
-            at_field_start = true;
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n')) ++i;
-            end_record();
-            at_field_start = true;
-        } else if (c == dialect.quote && at_field_start) {
-            quoted = true;
-            in_record = true;
-            at_field_start = false;
-        } else {
-            field += c;
-            in_record = true;
-            at_field_start = false;
-        }
-    }
-    if ((in_record || quoted) && records.size() < max_records) end_record();
+    if (parser.feed(text, keep)) parser.finish(keep);
     return records;
 }
 

@@ -12,21 +12,12 @@
 #include "documents/document_error.h"
 #include "documents/document_format.h"
 #include "documents/encodings.h"
+#include "documents/office/docx_text.h"
+#include "documents/office/workbook_text.h"
 #include "documents/ocr.h"
 #include "documents/pdf_text.h"
 #include "documents/rtf_text.h"
 #include "documents/text_export.h"
-
-// The Word and Excel readers live in documents/office; a build without them reports those formats
-// as unreadable instead of failing to compile.
-#if __has_include("documents/office/docx_text.h")
-#include "documents/office/docx_text.h"
-#define KORVAL_HAS_DOCX_TEXT 1
-#endif
-#if __has_include("documents/office/workbook_text.h")
-#include "documents/office/workbook_text.h"
-#define KORVAL_HAS_WORKBOOK_TEXT 1
-#endif
 
 namespace korval {
 
@@ -60,18 +51,9 @@ QString logged_on_failure(const QString& path, Read read)
 
 QString office_text(const QString& path, const QString& format, const TextOptions& options, bool for_context)
 {
-    if (format == QLatin1String(".docx")) {
-#ifdef KORVAL_HAS_DOCX_TEXT
+    if (format == QLatin1String(".docx"))
         return docx_text(path);
-#else
-        throw DocumentError("this build has no reader for .docx documents");
-#endif
-    }
-#ifdef KORVAL_HAS_WORKBOOK_TEXT
     return workbook_text(path, options, for_context);
-#else
-    throw DocumentError("this build has no reader for workbooks");
-#endif
 }
 
 bool is_picture(const QString& format)
@@ -98,30 +80,21 @@ QString text_by_format(const QString& path, const TextOptions& options, bool for
     if (is_picture(format)) {
         if (!options.recognize_images)
             return QString();
-        return logged_on_failure(path, [&] { return get_ocr()->text_from_bytes(path) + QLatin1Char('\n'); });
+        return logged_on_failure(path, [&] { return get_ocr(TypeOCR::TesseractOCR, options.ocr_language)->text_from_bytes(path) + QLatin1Char('\n'); });
     }
     return read_text_file(path, options);  // ".csv" and every other extension
 }
 
-// Where a block of a large file ends: after its last line break when that lies in the second half of the
-// block, so that no line and no object in it is cut in two; otherwise before a UTF-8 sequence the block
-// would cut (in single-byte encodings this only shortens the block). What follows goes to the next block.
-qsizetype block_end(const char* data, qsizetype size)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    for (qsizetype i = size; i > size / 2; --i)
-        if (bytes[i - 1] == '\n')
-            return i;
-    qsizetype lead = size - 1;
-    while (lead > 0 && size - lead < 4 && (bytes[lead] & 0xC0) == 0x80)
-        --lead;
-    const unsigned char first = bytes[lead];
-    const int length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    const qsizetype end = lead + length <= size ? size : lead;
-    return end > 0 ? end : size;  // a block smaller than one character is taken as it is
-}
-
 }  // namespace
+
+bool reads_in_blocks(const QString& path, qint64 size)
+{
+    if (size >= CHUNK_SIZE)
+        return true;
+    static const QStringList structured = {".docx", ".xls", ".xlsx", ".rtf", ".pdf", ".doc",
+                                           ".png", ".jpg", ".tiff", ".bmp"};
+    return size >= TEXT_BLOCK_SIZE && !structured.contains(format_of(path));
+}
 
 QString read_text_file(const QString& path, const TextOptions& options)
 {
@@ -172,7 +145,7 @@ void file_chunks_generator(const QString& path, const TextOptions& options,
         if (filled == 0)
             break;
         const bool last = file.atEnd() || read < wanted;
-        const qsizetype end = last ? filled : block_end(buffer.constData(), filled);
+        const qsizetype end = last ? filled : text_block_end(buffer.constData(), filled);
         const QString text =
             decode_with_chain(QByteArray::fromRawData(buffer.constData(), end), options).value_or(QString());
         carried = filled - end;

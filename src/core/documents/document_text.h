@@ -10,8 +10,16 @@
 
 namespace korval {
 
-// Files this large and larger are read in blocks of this size.
+// Files this large and larger are read in blocks, whatever their format.
 inline constexpr qint64 CHUNK_SIZE = 536870912;
+
+// The size of those blocks; text files (".txt", ".csv" and other text formats) are read in blocks from
+// this size on already. A whole text costs twice its size again in memory, and its objects more: in
+// blocks a document of any size stays within a few hundred megabytes.
+inline constexpr qint64 TEXT_BLOCK_SIZE = qint64{64} << 20;
+
+// Whether a document of `size` bytes is read in blocks (file_chunks_generator) rather than whole.
+bool reads_in_blocks(const QString& path, qint64 size);
 
 // The document's text followed by a line feed and a blank. `for_context` gives workbook rows as single
 // lines. `with_save` also writes that result in UTF-8 beside the document (save_text_export of
@@ -28,7 +36,8 @@ QString get_document_text(const QString& path, const TextOptions& options, bool 
 // `block_size`. A block no encoding reads gives empty text. Throws DocumentError when the file cannot be
 // opened or read.
 void file_chunks_generator(const QString& path, const TextOptions& options,
-                           const std::function<void(const QString& text)>& on_chunk, qint64 block_size = CHUNK_SIZE);
+                           const std::function<void(const QString& text)>& on_chunk,
+                           qint64 block_size = TEXT_BLOCK_SIZE);
 
 // A text or CSV file decoded with the encoding found from its first line (the whole file decides when
 // the first line misleads); line ends become line feeds.

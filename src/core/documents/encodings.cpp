@@ -240,4 +240,20 @@ std::optional<QString> encoding_detect(const QString& path, const TextOptions& o
     return std::nullopt;
 }
 
+qsizetype text_block_end(const char* data, qsizetype size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (qsizetype i = size; i > size / 2; --i)
+        if (bytes[i - 1] == '\n')
+            return i;
+    qsizetype lead = size - 1;
+    while (lead > 0 && size - lead < 4 && (bytes[lead] & 0xC0) == 0x80)
+        --lead;
+    const unsigned char first = bytes[lead];
+    const int length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    const qsizetype end = lead + length <= size ? size : lead;
+    return end > 0 ? end : size;  // a block smaller than one character is taken as it is
+}
+
+
 }  // namespace korval

@@ -44,6 +44,12 @@ bool first_line_decodes(const QByteArray& head, const QString& encoding);
 // Throws DocumentError when the file cannot be opened.
 std::optional<QString> encoding_detect(const QString& path, const TextOptions& options);
 
+// Where a block of a large text file ends: after its last line break when that lies in the second half
+// of the block, so that no line and no object in it is cut in two; otherwise before a UTF-8 sequence the
+// block would cut (in single-byte encodings this only shortens the block). What follows goes to the
+// next block.
+qsizetype text_block_end(const char* data, qsizetype size);
+
 // What "ANSI" stands for here: the system's ANSI code page on Windows, Windows-1251 elsewhere.
 unsigned system_ansi_code_page();
 

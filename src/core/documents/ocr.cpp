@@ -1,12 +1,15 @@
 #include "documents/ocr.h"
 
+#include <limits>
 #include <mutex>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/capi.h>
 
 #include "app_shell/start_paths.h"
 #include "documents/image_decoding.h"
@@ -43,25 +46,34 @@ void limit_recognition_threads()
 
 struct Engine {
     QString tessdata;
+    QString language;
     tesseract::TessBaseAPI api;
     ~Engine() { api.End(); }
 };
 
 thread_local std::unique_ptr<Engine> t_engine;
 
-tesseract::TessBaseAPI& engine_for(const QString& tessdata)
+tesseract::TessBaseAPI& engine_for(const QString& tessdata, const QString& language)
 {
-    if (t_engine && t_engine->tessdata == tessdata)
+    if (t_engine && t_engine->tessdata == tessdata && t_engine->language == language)
         return t_engine->api;
     limit_recognition_threads();
     quiet_image_library();
     t_engine.reset();
     auto engine = std::make_unique<Engine>();
+    // Tesseract passes over a missing language after the first one in silence, and would then read
+    // Latin addresses as Cyrillic again without a word.
+    for (const QString& one : language.split(QLatin1Char('+'), Qt::SkipEmptyParts))
+        if (!QFileInfo::exists(QDir(tessdata).filePath(one + QStringLiteral(".traineddata"))))
+            throw OcrError(QStringLiteral("cannot load the recognition language \"%1\" from %2: no %3.traineddata")
+                               .arg(language, tessdata, one)
+                               .toStdString());
     engine->tessdata = tessdata;
+    engine->language = language;
     const QByteArray folder = QDir::toNativeSeparators(tessdata).toLocal8Bit();
-    if (engine->api.Init(folder.constData(), TESSERACT_LANGUAGE.toLatin1().constData(), tesseract::OEM_DEFAULT) != 0)
+    if (engine->api.Init(folder.constData(), language.toLatin1().constData(), tesseract::OEM_DEFAULT) != 0)
         throw OcrError(QStringLiteral("cannot load the recognition language \"%1\" from %2")
-                           .arg(TESSERACT_LANGUAGE, tessdata)
+                           .arg(language, tessdata)
                            .toStdString());
 #ifdef _WIN32
     engine->api.SetVariable("debug_file", "NUL");
@@ -88,44 +100,45 @@ QString recognise(tesseract::TessBaseAPI& api)
     return result;
 }
 
-// Every page of the picture file (TIFF files may hold several).
-PIXA* read_pages(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    l_int32 format = IFF_UNKNOWN;
-    if (findFileFormat(name.constData(), &format) != 0)
-        return nullptr;
-    if (format == IFF_TIFF || format == IFF_TIFF_G3 || format == IFF_TIFF_G4 || format == IFF_TIFF_PACKBITS
-        || format == IFF_TIFF_RLE || format == IFF_TIFF_LZW || format == IFF_TIFF_ZIP || format == IFF_TIFF_JPEG)
-        return pixaReadMultipageTiff(name.constData());
-    PIX* pix = pixRead(name.constData());
-    if (!pix)
-        return nullptr;
-    PIXA* pages = pixaCreate(1);
-    pixaAddPix(pages, pix, L_INSERT);
-    return pages;
-}
-
 }  // namespace
 
-QString tessdata_folder()
+QString tessdata_folder(const QString& language)
 {
+    const QStringList languages = language.split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    const auto holds_all = [&](const QString& folder) {
+        for (const QString& one : languages)
+            if (!QFileInfo::exists(QDir(folder).filePath(one + QStringLiteral(".traineddata"))))
+                return false;
+        return true;
+    };
     const QString bundled = QDir(program_folder()).filePath(QStringLiteral("Tesseract-OCR/tessdata"));
-    const QString language_file = TESSERACT_LANGUAGE + QStringLiteral(".traineddata");
-    if (QFileInfo::exists(QDir(bundled).filePath(language_file)))
+    if (holds_all(bundled))
         return bundled;
     const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
-    if (!prefix.isEmpty() && QFileInfo::exists(QDir(prefix).filePath(language_file)))
+    if (!prefix.isEmpty() && holds_all(prefix))
         return prefix;
     for (const char* folder : {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
                                "/usr/share/tessdata", "/usr/local/share/tessdata"}) {
-        if (QFileInfo::exists(QDir(QString::fromLatin1(folder)).filePath(language_file)))
+        if (holds_all(QString::fromLatin1(folder)))
             return QString::fromLatin1(folder);
     }
     return bundled;
 }
 
-TesseractOCR::TesseractOCR(QString tessdata) : m_tessdata(tessdata.isEmpty() ? tessdata_folder() : std::move(tessdata)) {}
+QString recognition_engine_path()
+{
+#ifndef _WIN32
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&TessVersion), &info) != 0 && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
+#endif
+    return QStringLiteral("Tesseract ") + QString::fromLatin1(TessVersion());
+}
+
+TesseractOCR::TesseractOCR(QString tessdata, QString language)
+    : m_tessdata(tessdata.isEmpty() ? tessdata_folder(language) : std::move(tessdata)), m_language(std::move(language))
+{
+}
 
 QString TesseractOCR::text_from_file(const QString&)
 {
@@ -134,25 +147,26 @@ QString TesseractOCR::text_from_file(const QString&)
 
 QString TesseractOCR::text_from_bytes(const QString& image_path)
 {
-    tesseract::TessBaseAPI& api = engine_for(m_tessdata);
-    PIXA* pages = read_pages(image_path);
-    if (!pages || pixaGetCount(pages) == 0) {
-        pixaDestroy(&pages);
-        throw OcrError(QStringLiteral("cannot read the picture %1").arg(image_path).toStdString());
-    }
+    tesseract::TessBaseAPI& api = engine_for(m_tessdata, m_language);
+    // Mapped, not read: a picture file is decoded page by page straight from the file's pages.
+    QFile file(image_path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw OcrError(QStringLiteral("cannot open the picture %1: %2").arg(image_path, file.errorString()).toStdString());
+    const qint64 size = file.size();
+    if (size > std::numeric_limits<int>::max())
+        throw OcrError(QStringLiteral("the picture %1 is too large a file").arg(image_path).toStdString());
+    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray encoded = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(size))
+                                      : QByteArray();
     QString text;
-    try {
-        for (int i = 0; i < pixaGetCount(pages); ++i) {
-            PIX* page = pixaGetPix(pages, i, L_CLONE);
-            api.SetImage(page);
-            pixDestroy(&page);
-            text += recognise(api);
-        }
-    } catch (...) {
-        pixaDestroy(&pages);
-        throw;
-    }
-    pixaDestroy(&pages);
+    const int pages = for_each_picture_page(encoded, QFileInfo(image_path).fileName(), [&](int, const GreyImage& page) {
+        api.SetImage(reinterpret_cast<const unsigned char*>(page.pixels.constData()), page.width, page.height, 1,
+                     page.width);
+        text += recognise(api);
+        return true;
+    });
+    if (pages == 0)
+        throw OcrError(QStringLiteral("cannot read the picture %1").arg(image_path).toStdString());
     return text + QLatin1Char('\n');
 }
 
@@ -160,7 +174,7 @@ QString TesseractOCR::text_from_bytes(const GreyImage& image)
 {
     if (image.is_empty() || image.pixels.size() < qsizetype(image.width) * image.height)
         throw OcrError("the picture is empty");
-    tesseract::TessBaseAPI& api = engine_for(m_tessdata);
+    tesseract::TessBaseAPI& api = engine_for(m_tessdata, m_language);
     api.SetImage(reinterpret_cast<const unsigned char*>(image.pixels.constData()), image.width, image.height, 1,
                  image.width);
     return recognise(api) + QLatin1Char('\n');
@@ -178,9 +192,9 @@ void restart_with_recognition_thread_limit(char** argv)
 #endif
 }
 
-std::shared_ptr<AbstractOCR> get_ocr(TypeOCR)
+std::shared_ptr<AbstractOCR> get_ocr(TypeOCR, const QString& language)
 {
-    return std::make_shared<TesseractOCR>();
+    return std::make_shared<TesseractOCR>(QString(), language);
 }
 
 }  // namespace korval

@@ -21,19 +21,25 @@ public:
     virtual QString text_from_bytes(const GreyImage& image) = 0;
 };
 
-// Tesseract in process with the language "rus". Each thread gets its own engine, made on first use
-// and kept for the thread's life, so workers recognise in parallel without locks.
+inline const QString TESSERACT_LANGUAGE = QStringLiteral("rus");
+
+// Tesseract in process. Each thread gets its own engine, made on first use and kept for the thread's
+// life (remade when another language or data folder is asked for), so workers recognise in parallel
+// without locks.
 class TesseractOCR final : public AbstractOCR {
 public:
-    // `tessdata` is the folder holding "rus.traineddata"; empty means tessdata_folder().
-    explicit TesseractOCR(QString tessdata = QString());
+    // `language` is Tesseract's language text ("rus", "rus+eng"); `tessdata` the folder holding its
+    // ".traineddata" files, empty meaning tessdata_folder(language).
+    explicit TesseractOCR(QString tessdata = QString(), QString language = TESSERACT_LANGUAGE);
     QString text_from_file(const QString& path) override;
     QString text_from_bytes(const QString& image_path) override;
     QString text_from_bytes(const GreyImage& image) override;
     const QString& tessdata() const { return m_tessdata; }
+    const QString& language() const { return m_language; }
 
 private:
     QString m_tessdata;
+    QString m_language;
 };
 
 // Recognition failed (no language data, an unreadable picture, an engine error).
@@ -41,11 +47,13 @@ class OcrError : public std::runtime_error {
     using runtime_error::runtime_error;
 };
 
-inline const QString TESSERACT_LANGUAGE = QStringLiteral("rus");
+// Where the language data is: "Tesseract-OCR/tessdata" of the program folder when it holds the data of
+// every language of `language` ("rus+eng": both files), else TESSDATA_PREFIX, else the system's
+// Tesseract data folder.
+QString tessdata_folder(const QString& language = TESSERACT_LANGUAGE);
 
-// Where the language data is: "Tesseract-OCR/tessdata" of the program folder when it holds
-// "rus.traineddata", else TESSDATA_PREFIX, else the system's Tesseract data folder.
-QString tessdata_folder();
+// The recognition library in use (the file it was loaded from), for the run's log.
+QString recognition_engine_path();
 
 // The recognition engine's OpenMP runtime reads its thread limit once, when the program is loaded, and
 // its parallel loops ask for more threads than there are cores: on a busy machine those threads spin
@@ -56,7 +64,8 @@ void restart_with_recognition_thread_limit(char** argv);
 
 enum class TypeOCR { EasyOSR, TesseractOCR };
 
-// The engine for a kind; both kinds give Tesseract.
-std::shared_ptr<AbstractOCR> get_ocr(TypeOCR kind = TypeOCR::TesseractOCR);
+// The engine for a kind and a recognition language; both kinds give Tesseract.
+std::shared_ptr<AbstractOCR> get_ocr(TypeOCR kind = TypeOCR::TesseractOCR,
+                                     const QString& language = TESSERACT_LANGUAGE);
 
 }  // namespace korval

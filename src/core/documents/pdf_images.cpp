@@ -3,6 +3,11 @@
 
 #include "documents/pdf_images.h"
 
+#include <optional>
+#include <utility>
+
+#include <QStringList>
+
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
@@ -10,8 +15,11 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <leptonica/allheaders.h>
+
 #include "documents/document_error.h"
 #include "documents/image_decoding.h"
+#include "documents/pdf_structure.h"
 
 namespace korval {
 
@@ -157,35 +165,123 @@ void invert(GreyImage& image)
         pixel = static_cast<char>(255 - static_cast<unsigned char>(pixel));
 }
 
-GreyImage decode_pdf_image(QPDFObjectHandle image)
+// The most raw sample bytes an image may decode to (a 16,000 × 16,000 grey scan, or a 40,000 × 40,000
+// one-bit one); the grey picture made from them is reduced for recognition.
+constexpr qint64 MAX_SAMPLE_BYTES = qint64{256} << 20;
+
+// The encoded bytes under the last filter: the raw stream when it is the only one, else the stream with
+// the filters before it undone.
+QByteArray data_under_last_filter(QPDFObjectHandle image, const std::vector<std::string>& filters)
+{
+    if (filters.size() <= 1)
+        return bytes_of(image.getRawStreamData());
+    QPDFObjectHandle leading = QPDFObjectHandle::newArray();
+    QPDFObjectHandle leading_parms = QPDFObjectHandle::newArray();
+    QPDFObjectHandle parms = image.getDict().getKey("/DecodeParms");
+    for (size_t i = 0; i + 1 < filters.size(); ++i) {
+        leading.appendItem(QPDFObjectHandle::newName(filters[i]));
+        QPDFObjectHandle one = parms.isArray() && int(i) < parms.getArrayNItems() ? parms.getArrayItem(int(i))
+                                                                                 : QPDFObjectHandle::newNull();
+        leading_parms.appendItem(one);
+    }
+    const std::shared_ptr<Buffer> raw = image.getRawStreamData();
+    QPDFObjectHandle copy = QPDFObjectHandle::newStream(image.getOwningQPDF(), raw);
+    QPDFObjectHandle dict = copy.getDict();
+    dict.replaceKey("/Filter", leading);
+    dict.replaceKey("/DecodeParms", leading_parms);
+    CappedBuffer out(MAX_SAMPLE_BYTES);
+    bool filtered = false;
+    if (!copy.pipeStreamData(&out, &filtered, 0, qpdf_dl_specialized, true) || !filtered)
+        throw ImageError("the filters before " + filters.back() + " cannot be undone");
+    return out.data();
+}
+
+// When the samples do not fill the picture the dictionary describes, the layout they do fill exactly:
+// another sample size (one-bit data declared as 8 bits), else another number of colours (grey declared as
+// RGB), scanners write such dictionaries; else the rows that are there. False when not even one row is.
+bool fit_layout(SampleLayout& layout, qint64 available)
+{
+    if (layout.row_bytes() * layout.height <= available)
+        return true;
+    const auto fills = [&](SampleLayout candidate) {
+        if (candidate.row_bytes() * candidate.height != available)
+            return false;
+        layout = candidate;
+        return true;
+    };
+    for (int bits : {1, 2, 4, 8, 16}) {
+        SampleLayout candidate = layout;
+        candidate.bits = bits;
+        if (bits != layout.bits && (layout.palette.isEmpty() || bits <= 8) && fills(candidate))
+            return true;
+    }
+    if (layout.palette.isEmpty()) {
+        for (int components : {1, 3, 4}) {
+            SampleLayout candidate = layout;
+            candidate.components = components;
+            if (components != layout.components && fills(candidate))
+                return true;
+        }
+    }
+    const qint64 rows = available / layout.row_bytes();
+    if (rows < 1)
+        return false;
+    layout.height = static_cast<int>(rows);
+    return true;
+}
+
+// A picture inside a picture format of its own (JPEG, JPEG 2000): read by what that data holds, whatever
+// the dictionary says of colours, sample size or size.
+GreyImage decode_embedded(QPDFObjectHandle image, const std::vector<std::string>& filters, const QString& description)
+{
+    const QByteArray data = data_under_last_filter(image, filters);
+    GreyImage grey = decode_image_bytes(data, description);
+    if (grey.is_empty())
+        throw ImageError("the " + filters.back().substr(1) + " data cannot be decoded");
+    // CMYK JPEG data is turned into colours by the decoder, inverted Adobe data included; the /Decode
+    // array such files carry says the same again and is not applied twice.
+    l_int32 ycck = 0, cmyk = 0;
+    if (readHeaderMemJpeg(reinterpret_cast<const l_uint8*>(data.constData()), static_cast<size_t>(data.size()), nullptr,
+                          nullptr, nullptr, &ycck, &cmyk) == 0 && (ycck || cmyk))
+        return grey;
+    // Colours the dictionary turns over: a /Decode of [1 0], or one ink whose full tint is dark.
+    QPDFObjectHandle dict = image.getDict();
+    SampleLayout layout;
+    layout.invert = decode_inverted(dict);
+    const bool inverted = read_colour_space(dict.getKey("/ColorSpace"), layout) && layout.palette.isEmpty()
+                              ? layout.invert
+                              : decode_inverted(dict);
+    if (inverted)
+        invert(grey);
+    return grey;
+}
+
+GreyImage decode_pdf_image(QPDFObjectHandle image, const QString& description)
 {
     QPDFObjectHandle dict = image.getDict();
     const int width = int_value(dict, "/Width", 0);
     const int height = int_value(dict, "/Height", 0);
-    if (width <= 0 || height <= 0)
-        throw ImageError("no width or height");
-    if (static_cast<qint64>(width) * height > MAX_IMAGE_PIXELS)
-        throw ImageError("the picture is too large");
     const std::vector<std::string> filters = filters_of(dict);
     const std::string last = filters.empty() ? std::string() : filters.back();
 
-    if (last == "/JPXDecode" || last == "/CCITTFaxDecode" || last == "/CCF" || last == "/JBIG2Decode") {
-        if (filters.size() > 1)
-            throw ImageError("filter chains ending in " + last + " are not read");
-        const QByteArray raw = bytes_of(image.getRawStreamData());
-        if (last == "/JBIG2Decode")
-            throw ImageError("JBIG2 pictures are not read");
-        if (last == "/JPXDecode") {
-            GreyImage grey = decode_image_bytes(raw);
-            if (grey.is_empty())
-                throw ImageError("the JPEG 2000 data cannot be decoded");
-            return grey;
-        }
+    if (last == "/DCTDecode" || last == "/DCT" || last == "/JPXDecode")
+        return decode_embedded(image, filters, description);
+    if (width <= 0 || height <= 0)
+        throw ImageError("no width or height");
+    if (last == "/JBIG2Decode")
+        throw ImageError("JBIG2 pictures are not read");
+    if (last == "/CCITTFaxDecode" || last == "/CCF") {
         QPDFObjectHandle parms = last_decode_parms(dict);
         const int k = int_value(parms, "/K", 0);
         const int columns = int_value(parms, "/Columns", 1728);
         const int rows = int_value(parms, "/Rows", height);
-        GreyImage grey = decode_image_bytes(tiff_from_ccitt(raw, columns, rows, k, bool_value(parms, "/EncodedByteAlign")));
+        const QByteArray data = data_under_last_filter(image, filters);
+        GreyImage grey =
+            decode_image_bytes(tiff_from_ccitt(data, columns, rows, k, bool_value(parms, "/EncodedByteAlign")), description);
+        // Writers get K wrong now and then: the other fax coding is tried before giving up.
+        if (grey.is_empty())
+            grey = decode_image_bytes(tiff_from_ccitt(data, columns, rows, k < 0 ? 0 : -1, bool_value(parms, "/EncodedByteAlign")),
+                                      description);
         if (grey.is_empty())
             throw ImageError("the CCITT fax data cannot be decoded");
         if (bool_value(parms, "/BlackIs1") != decode_inverted(dict))
@@ -209,18 +305,22 @@ GreyImage decode_pdf_image(QPDFObjectHandle image)
         if (!read_colour_space(dict.getKey("/ColorSpace"), layout))
             throw ImageError("the colour space is not read");
     }
-    // qpdf decodes every filter here, JPEG (DCT) included. Data beyond what the layout needs is never
-    // read, so it need not be decoded either (a few bytes of slack for writers that pad rows).
-    const int components = layout.components;
-    const qint64 needed = (static_cast<qint64>(width) * components * layout.bits + 7) / 8 * height;
-    CappedBuffer samples(needed + 4096);
+    // qpdf decodes the general filters here. Data beyond what the largest layout of this size could need is
+    // never read, so it need not be decoded either: a small stream may inflate without end.
+    const qint64 needed = layout.row_bytes() * height;
+    if (needed > MAX_SAMPLE_BYTES)
+        throw ImageError("the picture is too large");
+    const qint64 largest = qint64(width) * height * 8 + 4096;  // four 16-bit samples a pixel
+    CappedBuffer samples(std::max(needed + 4096, std::min(largest, MAX_SAMPLE_BYTES)));
     bool filtered = false;
-    const bool complete = image.pipeStreamData(&samples, &filtered, 0, qpdf_dl_all, true);
+    const bool complete = image.pipeStreamData(&samples, &filtered, 0, qpdf_dl_specialized, true);
     if (samples.over_cap())
         throw ImageError("the picture data is larger than its size says");
-    if (!complete)
+    if (!complete || (!filtered && !filters.empty()))
         throw ImageError("the picture data cannot be decoded");
-    GreyImage grey = grey_from_samples(samples.data(), layout);
+    if (!fit_layout(layout, samples.data().size()))
+        throw ImageError("the samples do not match the picture size");
+    GreyImage grey = grey_from_samples(samples.data(), layout, description);
     if (grey.is_empty())
         throw ImageError("the samples do not match the picture size");
     return grey;
@@ -236,6 +336,15 @@ void put_u32(QByteArray& out, quint32 value)
 {
     for (int shift = 0; shift < 32; shift += 8)
         out.append(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// The image's filters as the log names them ("/FlateDecode", "/FlateDecode /DCTDecode", "none").
+QString filter_names(QPDFObjectHandle dict)
+{
+    QStringList names;
+    for (const std::string& filter : filters_of(dict))
+        names << QString::fromStdString(filter);
+    return names.isEmpty() ? QStringLiteral("none") : names.join(QLatin1Char(' '));
 }
 
 }  // namespace
@@ -295,35 +404,52 @@ void for_each_pdf_image(const QByteArray& pdf_data, const QString& description,
     try {
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile(name.c_str(), pdf_data.constData(), static_cast<size_t>(pdf_data.size()));
+    } catch (const std::exception& error) {
+        throw DocumentError(std::string("cannot read the PDF objects: ") + error.what());
+    }
+    try {
+        check_page_tree(pdf);  // before qpdf's own page walk, which recurses
         pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    } catch (const DocumentError&) {
+        throw;
     } catch (const std::exception& error) {
         throw DocumentError(std::string("cannot read the PDF objects: ") + error.what());
     }
     int page_number = 0;
     for (QPDFPageObjectHelper& page : pages) {
         ++page_number;
-        std::vector<PdfImage> images;
+        // The page's image objects are listed first and decoded one at a time afterwards, so that only one
+        // decoded picture is held at once and a failing engine cannot leave qpdf's traversal half done.
+        std::vector<std::pair<std::string, QPDFObjectHandle>> objects;
+        std::optional<QString> listing_error;
         try {
-            page.forEachImage(true, [&](QPDFObjectHandle& object, QPDFObjectHandle&, const std::string& key) {
-                PdfImage image;
-                image.page = page_number;
-                image.name = QString::fromStdString(key);
-                try {
-                    image.image = decode_pdf_image(object);
-                } catch (const std::exception& error) {
-                    image.error = QString::fromUtf8(error.what());
-                }
-                images.push_back(std::move(image));
-            });
+            // Stencil masks too: some scanners write their one-bit pages as masks painted black.
+            page.forEachXObject(
+                true,
+                [&](QPDFObjectHandle& object, QPDFObjectHandle&, const std::string& key) { objects.emplace_back(key, object); },
+                [](QPDFObjectHandle object) { return object.isImage(false); });
         } catch (const std::exception& error) {
+            listing_error = QString::fromUtf8(error.what());
+        }
+        for (auto& [key, object] : objects) {
+            PdfImage image;
+            image.page = page_number;
+            image.name = QString::fromStdString(key);
+            try {
+                image.filter = filter_names(object.getDict());
+                image.image = decode_pdf_image(
+                    object, QStringLiteral("%1 on page %2 of %3").arg(image.name).arg(page_number).arg(description));
+            } catch (const std::exception& error) {
+                image.error = QString::fromUtf8(error.what());
+            }
+            on_image(image);
+        }
+        if (listing_error) {
             PdfImage broken;
             broken.page = page_number;
-            broken.error = QString::fromUtf8(error.what());
-            images.push_back(std::move(broken));
+            broken.error = *listing_error;
+            on_image(broken);
         }
-        // Recognition happens outside qpdf's traversal so that a failing engine cannot leave it half done.
-        for (const PdfImage& image : images)
-            on_image(image);
     }
 }
 

@@ -13,12 +13,14 @@ namespace korval {
 struct PdfImage {
     int page = 0;       // from 1
     QString name;       // the XObject's name in the page resources
+    QString filter;     // its filters ("/DCTDecode", "/FlateDecode /DCTDecode", "none")
     GreyImage image;    // empty when it could not be decoded
     QString error;      // why not
 };
 
 // Calls `on_image` for every image object of every page, in page order, including images inside
-// form XObjects. Throws DocumentError when the file is not a readable PDF.
+// form XObjects; each is decoded only when its turn comes. Throws DocumentError when the file is not a
+// readable PDF or its page tree is nested too deep to be walked safely.
 void for_each_pdf_image(const QByteArray& pdf_data, const QString& description,
                         const std::function<void(const PdfImage&)>& on_image);
 

@@ -14,6 +14,7 @@
 #include "documents/document_format.h"
 #include "documents/ocr.h"
 #include "documents/pdf_images.h"
+#include "documents/pdf_structure.h"
 
 namespace korval {
 
@@ -41,6 +42,7 @@ bool only_whitespace(const QString& text)
 
 QString pdf_text_layer(const QByteArray& pdf_data)
 {
+    check_pdf_structure(pdf_data);
     route_poppler_messages();
     // poppler reads from the buffer, which outlives the document.
     std::unique_ptr<poppler::document> document(
@@ -83,9 +85,10 @@ QString pdf_images_text(const QByteArray& pdf_data, const QString& document_name
                 failure = QString::fromUtf8(error.what());
             }
         }
-        log().warning(percent_format("Error processing image %s on page %s of %s: %s",
-                                     {image.name.toStdString(), std::to_string(image.page),
-                                      document_name.toStdString(), failure.toStdString()}));
+        log().warning(percent_format("Error processing image %s on page %s of %s (filter %s): %s",
+                                     {image.name.toStdString(), std::to_string(image.page), document_name.toStdString(),
+                                      (image.filter.isEmpty() ? QStringLiteral("none") : image.filter).toStdString(),
+                                      failure.toStdString()}));
     });
     if (images_number)
         *images_number = recognised;
@@ -108,7 +111,7 @@ QString pdf_text(const QString& path, const TextOptions& options, AbstractOCR* o
     log().info(percent_format("... Working with images inside \"%s\"", {name.toStdString()}));
     std::shared_ptr<AbstractOCR> engine;
     if (!ocr) {
-        engine = get_ocr();
+        engine = get_ocr(TypeOCR::TesseractOCR, options.ocr_language);
         ocr = engine.get();
     }
     int images_number = 0;

@@ -10,6 +10,7 @@ struct TextOptions {
     QString cell_delimiter = " & ";            // "Разделитель ячеек строки контекста"
     bool remove_repeated_delimiters = false;   // "Удаление повторных разделителей"
     bool recognize_images = true;              // "Распознавание текста с изображений"
+    QString ocr_language = "rus";              // "Язык распознавания текста": Tesseract's language text
 };
 
 }  // namespace korval

@@ -76,7 +76,10 @@ ordered_json document_object_records(const QString& document, const DocumentData
 
 ordered_json run_document_parsing(const DocumentParsingJob& job) {
     ordered_json result = ordered_json::object();
+    const int total = static_cast<int>(job.documents.size());
+    int done = 0;
     for (const auto& [name, path] : job.documents) {
+        if (job.control) job.control->throw_if_cancelled();
         log().info(("Document parsing: " + name).toStdString());
         ordered_json entry = ordered_json::object();
         entry[doc::PARSER] = ordered_json::object();
@@ -102,13 +105,24 @@ ordered_json run_document_parsing(const DocumentParsingJob& job) {
             entry[doc::PARSER][doc::ATTENTION_TYPE] = ordered_json::array({document_error_record(name, path)});
         }
         result[utf8(name)] = std::move(entry);
+        if (job.control) job.control->report(++done, total, name);
     }
     return result;
 }
 
-ordered_json list_folder_files(const QString& folder, const ordered_json& formats, bool read_subfolders) {
+int failed_documents(const ordered_json& parsing) {
+    int failed = 0;
+    for (const auto& [name, entry] : parsing.items()) {
+        const ordered_json* found = json_find(entry, doc::PARSER);
+        if (found && found->is_object() && found->contains(doc::ATTENTION_TYPE)) ++failed;
+    }
+    return failed;
+}
+
+ordered_json list_folder_files(const QString& folder, const ordered_json& formats, bool read_subfolders,
+                               const std::function<void(const QString&)>& on_error) {
     ordered_json records = ordered_json::array();
-    for (const QString& path : get_paths_from_directory(folder, formats, read_subfolders)) {
+    for (const QString& path : get_paths_from_directory(folder, formats, read_subfolders, on_error)) {
         if (document_name(path).isEmpty()) {
             log().info((QString::fromUtf8(document_messages::FILE_NAME_ERROR) + path).toStdString());
             continue;

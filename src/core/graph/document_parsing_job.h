@@ -5,6 +5,7 @@
 // mappings (recorded forms and row positions), which lock themselves.
 
 #include "common/ordered_map.h"
+#include "common/run_control.h"
 #include "search/contexts.h"
 #include "search/search_settings.h"
 
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -33,9 +35,15 @@ struct DocumentParsingJob {
     OrderedMap<QString, QString> preformats;
     // Type → the "RELEVANCE" of its filter record.
     OrderedMap<QString, double> relevances;
+    // Stop requests and progress (documents done of all); none: the reading cannot be stopped.
+    std::shared_ptr<RunControl> control;
 };
 
+// The documents of a parsing result that could not be read (those with their "ВНИМАНИЕ" record).
+int failed_documents(const nlohmann::ordered_json& parsing);
+
 // Document name → {"Parser": type → object records}; a document that fails gives its "ВНИМАНИЕ" record.
+// Throws RunCancelled between documents once the job's control asks for a stop.
 nlohmann::ordered_json run_document_parsing(const DocumentParsingJob& job);
 
 // The object records of one document's data (types that are neither built-in nor user-defined are
@@ -49,8 +57,10 @@ nlohmann::ordered_json document_object_records(const QString& document, const Do
 nlohmann::ordered_json document_error_record(const QString& document, const QString& path);
 
 // The files of the folder (as a parser lists them with these formats) as document records with
-// "TAG" = the path; a path that gives no document name is logged and skipped.
+// "TAG" = the path; a path that gives no document name is logged and skipped. Folders that cannot be
+// read are reported to `on_error`.
 nlohmann::ordered_json list_folder_files(const QString& folder, const nlohmann::ordered_json& formats,
-                                         bool read_subfolders);
+                                         bool read_subfolders,
+                                         const std::function<void(const QString&)>& on_error = {});
 
 }  // namespace korval

@@ -371,7 +371,8 @@ public:
     void convert_irrelevant();
 
 private:
-    void start_document_parsing(const QStringList& names, const QString& status);
+    // `unreadable_folders`: folders of the same action that could not be listed (counted as skipped).
+    void start_document_parsing(const QStringList& names, const QString& status, int unreadable_folders = 0);
     std::shared_ptr<DocumentsMatchesParser> m_document_parser;
     QString m_documents_temp_folder;
 

@@ -12,6 +12,7 @@
 #include "search/documents_matches_parser.h"
 #include "search/folder_walk.h"
 #include "search/matches_graph.h"
+#include "search/run_messages.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -110,15 +111,23 @@ ordered_json GraphData::document_parsing(const QStringList& names) const {
     return job ? run_document_parsing(*job) : ordered_json::object();
 }
 
-void GraphData::start_document_parsing(const QStringList& names, const QString& status) {
+void GraphData::start_document_parsing(const QStringList& names, const QString& status, int unreadable_folders) {
     std::shared_ptr<DocumentParsingJob> job = prepare_document_parsing(names);
     if (!job) return;
+    job->control = std::make_shared<RunControl>();
     GraphTask task;
-    task.work = [job](TaskReporter&) -> std::any { return run_document_parsing(*job); };
+    task.work = [job, unreadable_folders](TaskReporter& reporter) -> std::any {
+        ordered_json result = run_document_parsing(*job);
+        if (const int skipped = unreadable_folders + failed_documents(result))
+            reporter.message(MessageRequest{run_messages::ATTENTION_TITLE, run_messages::skipped_objects(skipped), {}, {}, {}});
+        return result;
+    };
     task.done = [this](std::any result) {
         work_with_dbms_nodes(std::any_cast<ordered_json>(result), {}, false, true);
     };
     task.status = status;
+    task.control = job->control;
+    task.waiting_text = QString::fromUtf8(messages::WAIT_PARSING);
     work_with_threads(std::move(task));
 }
 
@@ -128,12 +137,18 @@ void GraphData::add_documents(const QStringList& paths, std::optional<Position> 
         return;
     }
     QStringList files;
+    int unreadable = 0;
+    const auto count_unreadable = [&unreadable](const QString&) { ++unreadable; };
     for (const QString& given : paths) {
         const QString path = QFileInfo(given).absoluteFilePath();
         if (QFileInfo(path).isFile()) files.push_back(path);
-        else files += m_document_parser->get_paths_from_directory(path);
+        else files += m_document_parser->get_paths_from_directory(path, count_unreadable);
     }
-    if (files.isEmpty()) return;
+    if (files.isEmpty()) {
+        if (unreadable)
+            show_message_box(MessageRequest{run_messages::ATTENTION_TITLE, run_messages::skipped_objects(unreadable), {}, {}, {}});
+        return;
+    }
     const Position at = position.value_or(Position{});
     // The documents of one call on a square grid from the position on, as far apart as the documents
     // of a search's graph, so that none lies on another and their objects find room below them.
@@ -158,7 +173,7 @@ void GraphData::add_documents(const QStringList& paths, std::optional<Position> 
             names.push_back(node->name());
         }
     }
-    if (!names.isEmpty()) start_document_parsing(names, QString::fromUtf8(messages::ADDING_DOCUMENTS));
+    if (!names.isEmpty()) start_document_parsing(names, QString::fromUtf8(messages::ADDING_DOCUMENTS), unreadable);
 }
 
 void GraphData::add_images(const QStringList& paths) {
@@ -246,8 +261,13 @@ void GraphData::add_files(const QString& folder, std::optional<Position> positio
     const ordered_json formats = search.formats;
     const bool subfolders = search.flag("Чтение вложенных папок", true);
     GraphTask task;
-    task.work = [folder, formats, subfolders](TaskReporter&) -> std::any {
-        return list_folder_files(folder, formats, subfolders);
+    task.work = [folder, formats, subfolders](TaskReporter& reporter) -> std::any {
+        // Every folder the listing could not read is counted, and the user told how many were passed over.
+        int unreadable = 0;
+        ordered_json files = list_folder_files(folder, formats, subfolders, [&unreadable](const QString&) { ++unreadable; });
+        if (unreadable)
+            reporter.message(MessageRequest{run_messages::ATTENTION_TITLE, run_messages::skipped_objects(unreadable), {}, {}, {}});
+        return files;
     };
     task.done = [this, source](std::any result) {
         ordered_json answers = ordered_json::object();

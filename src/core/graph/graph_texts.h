@@ -233,6 +233,7 @@ inline constexpr const char* ANSWERS_DONE = "Обработка полученн
 inline constexpr const char* NODES_ADDED = "%1 вершин добавлено";
 inline constexpr const char* FILE_NAME_ERROR = "Ошибка распознования имени файла: ";
 inline constexpr const char* PARSING_ERROR = "Ошибка при парсинге файла %1: %2";
+inline constexpr const char* WAIT_PARSING = "Пожалуйста, подождите, идет извлечение объектов из документов";
 
 }  // namespace korval::document_messages
 

@@ -9,9 +9,12 @@
 
 #include <any>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korval {
+
+class RunControl;
 
 struct Position {
     double x = 0.0;
@@ -91,6 +94,11 @@ struct GraphTask {
     std::function<std::any(TaskReporter&)> work;
     std::function<void(std::any)> done;
     std::optional<QString> status;
+    // A task that reads documents one by one: the host shows a waiting box with `waiting_text`, the
+    // progress reported to `control` and "Отмена"; `work` then ends with RunCancelled when asked to
+    // stop, and `done` is not called.
+    std::shared_ptr<RunControl> control;
+    QString waiting_text;
 };
 
 }  // namespace korval

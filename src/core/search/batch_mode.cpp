@@ -137,11 +137,11 @@ int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream
         ParserOptions options = parsed.options;
         options.minimal_init = true;
         DocumentsMatchesParser parser(SearchSettings::of(settings), options);
-        parser.on_progress = [&](int done, int total, const QString& path) {
+        parser.control().set_progress([&](int done, int total, const QString& path) {
             const double rate = done / std::max(0.001, timer.nsecsElapsed() / 1e9);
             err << "[" << done << "/" << total << "] " << QString::number(rate, 'f', 1).toStdString() << " док./с  "
                 << printable(document_name(path)) << std::endl;
-        };
+        });
         parser.run_search();
         if (!parsed.objects_layout) {
             QStringList type_order;

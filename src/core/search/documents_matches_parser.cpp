@@ -11,6 +11,7 @@
 #include "documents/doc_conversion.h"
 #include "documents/document_error.h"
 #include "documents/document_text.h"
+#include "documents/ocr.h"
 #include "documents/office/express_reading.h"
 #include "extraction/default_expressions.h"
 #include "search/contexts.h"
@@ -82,9 +83,13 @@ DocumentsMatchesParser::DocumentsMatchesParser(SearchSettings settings, ParserOp
     run();
 }
 
-QStringList DocumentsMatchesParser::get_paths_from_directory(const QString& folder) const {
+QStringList DocumentsMatchesParser::get_paths_from_directory(const QString& folder,
+                                                             const std::function<void(const QString&)>& on_error) const {
     return korval::get_paths_from_directory(folder, m_settings.formats, m_settings.flag("Чтение вложенных папок", true),
-                                            [](const QString& message) { ParserSignals::shared().error.emit(message); });
+                                            [&on_error](const QString& message) {
+                                                ParserSignals::shared().error.emit(message);
+                                                if (on_error) on_error(message);
+                                            });
 }
 
 QStringList DocumentsMatchesParser::walk_and_record(const QString& folder, const nlohmann::ordered_json& formats) {
@@ -108,20 +113,26 @@ void DocumentsMatchesParser::run() {
                "Special dictionary path -> " + text(m_options.special_dictionaries_path) + "\n" +
                "Visualization data path -> " + text(m_options.visualization_data_path) + "\n" +
                "Non graphics using save file path -> " + text(m_options.save_file_path));
+    const SearchSnapshot snapshot = take_snapshot(m_settings);
+    log().info("Tesseract executable path -> " + recognition_engine_path().toStdString());
+    log().info("TESSDATA_PREFIX -> " + tessdata_folder(snapshot.text.ocr_language).toStdString());
     log().info(std::string(40, '-'));
 
-    const SearchSnapshot snapshot = take_snapshot(m_settings);
     if (m_options.visualization_data_path) {
         m_data = get_visualization_data(*m_options.visualization_data_path);
     } else if (m_options.use_dicts && !m_list_paths.isEmpty()) {
         read_lists(snapshot);
     }
+    m_control.throw_if_cancelled();
     collect_documents();
+    m_control.throw_if_cancelled();
     if (m_options.convert_doc) save_doc_copies(m_files_paths, m_options.doc_converter);
     if (m_files_names.isEmpty())
         for (const auto& [name, _] : m_data) m_files_names.push_back(name);
     read_history();
     process_documents(snapshot);
+    // A stop asked for while the documents were read ends the run here: no workbook, no history.
+    m_control.throw_if_cancelled();
 
     if (m_options.save_file_path) {
         QElapsedTimer timer;
@@ -138,6 +149,7 @@ void DocumentsMatchesParser::run() {
                 return text ? *text : QString();
             };
         }
+        m_control.throw_if_cancelled();
         save_data_to_file(m_data, *m_options.save_file_path, context);
         log().info(("Saving data to \"" + QFileInfo(*m_options.save_file_path).fileName() + "\" with no graphics done in " +
                     seconds(timer) + " s.").toStdString());
@@ -153,6 +165,7 @@ void DocumentsMatchesParser::run() {
     m_matches = get_matches_from_data(m_data, {m_settings.custom_type_names(), m_target_file_name, all_objects,
                                                &m_global_matches});
     log().info(("Matches found in " + seconds(timer) + " s.").toStdString());
+    m_control.throw_if_cancelled();
     timer.restart();
     TableOptions table_options;
     table_options.strict = m_data.size() > 1 && !m_options.all_objects_directory_path &&
@@ -168,6 +181,7 @@ void DocumentsMatchesParser::run() {
     log().info(("Tables built in " + seconds(timer) + " s.").toStdString());
     log().info("Number of tables: " + std::to_string(m_tables.size()));
 
+    m_control.throw_if_cancelled();
     write_history();
     m_rows_indexes.remove_empty();
     report_failures();
@@ -199,6 +213,7 @@ void DocumentsMatchesParser::read_lists(const SearchSnapshot& snapshot) {
     std::vector<ListData> results(m_list_paths.size());
     std::vector<std::optional<QString>> failures(m_list_paths.size());
     const auto read_one = [&](int i) {
+        if (m_control.cancelled()) return;
         try {
             results[i] = read_special_dictionary(m_list_paths[i], snapshot.text, m_rows_indexes, !parallel);
         } catch (const std::exception& e) {
@@ -290,20 +305,20 @@ DocumentData DocumentsMatchesParser::work_with_document(const QString& path, con
     if (sequential) log().info(("... Processing document \"" + name + "\"").toStdString());
     RecordedForms* forms = snapshot.extraction.keep_originals ? &m_original_objects : nullptr;
     DocumentData data;
-    if (size < LARGE_FILE_MIB) {
-        const ExpressReading express = document_express_reading(path, snapshot.express_types(), snapshot.text);
-        if (!express.empty()) {
-            for (const auto& [type, values] : express.data) data[type] = values;
-            ValuePositions positions;
-            for (const auto& [value, places] : express.positions)
-                for (const ExpressPosition& p : places) positions[value].push_back({p.sheet, p.row});
-            m_rows_indexes.set(name, std::move(positions));
-        } else {
-            data = get_data_from_text(get_document_text(path, snapshot.text), snapshot.extraction, filter, forms);
-        }
+    const qint64 bytes = QFileInfo(path).size();
+    ExpressReading express;
+    if (size < LARGE_FILE_MIB) express = document_express_reading(path, snapshot.express_types(), snapshot.text);
+    if (!express.empty()) {
+        for (const auto& [type, values] : express.data) data[type] = values;
+        ValuePositions positions;
+        for (const auto& [value, places] : express.positions)
+            for (const ExpressPosition& p : places) positions[value].push_back({p.sheet, p.row});
+        m_rows_indexes.set(name, std::move(positions));
+    } else if (!reads_in_blocks(path, bytes)) {
+        data = get_data_from_text(get_document_text(path, snapshot.text), snapshot.extraction, filter, forms);
     } else {
         log().info(("File \"" + name + "\" is too large, processing in chunks").toStdString());
-        const int chunks = static_cast<int>(size / 512) + 1;
+        const int chunks = static_cast<int>(bytes / TEXT_BLOCK_SIZE) + 1;
         int chunk = 0;
         file_chunks_generator(path, snapshot.text, [&](const QString& text) {
             QElapsedTimer chunk_timer;
@@ -329,8 +344,9 @@ void DocumentsMatchesParser::process_documents(const SearchSnapshot& snapshot) {
     };
     std::vector<Result> results(count);
     std::atomic<int> done{0};
-    std::mutex progress_mutex;
     const auto process = [&](int i) {
+        // After a stop request the remaining documents are not started; the caller ends the run.
+        if (m_control.cancelled()) return;
         const QString& path = m_files_paths[i];
         try {
             results[i].data = work_with_document(path, document_name(path), snapshot, nullptr, !parallel);
@@ -339,17 +355,14 @@ void DocumentsMatchesParser::process_documents(const SearchSnapshot& snapshot) {
             results[i].failure = QString::fromUtf8(e.what());
             log().error(("Error processing document " + shown_path(path) + ": ").toStdString() + e.what());
         }
-        const int finished = ++done;
-        if (on_progress) {
-            std::lock_guard lock(progress_mutex);
-            on_progress(finished, count, path);
-        }
+        m_control.report(++done, count, path);
     };
     if (parallel) {
         parallel_for(count, process);
     } else {
         for (int i = 0; i < count; ++i) process(i);
     }
+    m_control.throw_if_cancelled();
     // Merged in submission order: a threaded run gives the same data as a sequential one.
     for (int i = 0; i < count; ++i) {
         const QString name = document_name(m_files_paths[i]);

@@ -4,6 +4,7 @@
 // `minimal_init` it only holds the settings and the list paths, for graph windows.
 
 #include "app_shell/signal.h"
+#include "common/run_control.h"
 #include "extraction/recorded_forms.h"
 #include "search/contexts.h"
 #include "search/matching.h"
@@ -57,7 +58,8 @@ public:
     // Runs the whole search unless `minimal_init`.
     DocumentsMatchesParser(SearchSettings settings, ParserOptions options = {});
 
-    // The whole search, for a parser made with `minimal_init` (so a caller can attach on_progress first).
+    // The whole search, for a parser made with `minimal_init` (so a caller can attach its control
+    // first). Throws RunCancelled when the control asked for a stop: nothing is written then.
     void run_search() { run(); }
 
     static constexpr const char* VERSION = "2.3";
@@ -65,7 +67,10 @@ public:
     // One document: its data under its name. Failures of the readers are the caller's (see run()).
     DocumentData work_with_document(const QString& path, const QString& name, const SearchSnapshot& snapshot,
                                     const TypeFilter* filter = nullptr, bool sequential = true);
-    QStringList get_paths_from_directory(const QString& folder) const;
+    // The folder's documents; a folder that cannot be read is reported on the shared error signal and
+    // to `on_error`.
+    QStringList get_paths_from_directory(const QString& folder,
+                                         const std::function<void(const QString&)>& on_error = {}) const;
     void add_dictionary(const QString& path);
 
     // Results of a full run.
@@ -90,8 +95,8 @@ public:
     // "Лимит контекстов одного объекта" and "Лимит символов одного контекста".
     ContextLimits context_limits() const;
 
-    // Progress of a run: (documents done, total, the document just done).
-    std::function<void(int, int, const QString&)> on_progress;
+    // Stop requests and progress of a run (documents done, total, the document just done).
+    RunControl& control() { return m_control; }
 
 private:
     void run();
@@ -121,6 +126,7 @@ private:
     nlohmann::ordered_json m_global_matches;
     std::vector<FailedDocument> m_failed;
     std::vector<FailedDocument> m_skipped;
+    RunControl m_control;
 };
 
 }  // namespace korval

@@ -52,6 +52,9 @@ inline const QString WRITE_NO_CONTEXTS =
 inline const QString WRITE_XLS_REFUSED =
     QStringLiteral("Запись в книги формата .xls не поддерживается, сохраните книгу в формате .xlsx: ");
 inline const QString WRITE_DONE_TITLE = QStringLiteral("Готово");
+inline const QString OPEN_FAILED = QStringLiteral("Не удалось открыть документ: ");
+inline const QString CONTEXTS_PROGRESS = QStringLiteral("Обработано столбцов");
+inline const QString CONTEXTS_CANCELLED = QStringLiteral("Извлечение контекста отменено. Таблицы не изменены.");
 }  // namespace results_texts
 
 // A frequency (0–1) as a percentage: no decimals when whole, else two ("50%", "66.67%"); absent: empty.

@@ -2,6 +2,7 @@
 
 #include "documents/document_format.h"
 #include "search/folder_walk.h"
+#include "search/run_messages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,7 +27,8 @@ QStringList folder_files(const QString& folder) {
 
 }  // namespace
 
-std::optional<ParserOptions> plan_search(const SearchChoice& choice, SearchSettings settings, Prompter& prompter) {
+std::optional<ParserOptions> plan_search(const SearchChoice& choice, SearchSettings settings, Prompter& prompter,
+                                         const LongWorkRunner& run_long) {
     ParserOptions options;
     options.documents_directory_path = choice.documents_directory_path;
     options.target_document_path = choice.target_document_path;
@@ -38,6 +40,14 @@ std::optional<ParserOptions> plan_search(const SearchChoice& choice, SearchSetti
         !options.visualization_data_path && options.isolated_documents.isEmpty()) {
         prompter.show_message(MessageKind::Critical, "Ошибка", "Не выбраны объекты исследования!");
         return std::nullopt;
+    }
+    // A folder given on the command line, or one removed since it was chosen: say so before any run.
+    for (const auto* path : {&options.documents_directory_path, &options.target_document_path,
+                             &options.all_objects_directory_path, &options.visualization_data_path}) {
+        if (*path && !QFileInfo::exists(**path)) {
+            prompter.show_message(MessageKind::Warning, run_messages::ATTENTION_TITLE, run_messages::missing_path(**path));
+            return std::nullopt;
+        }
     }
 
     ParserOptions minimal;
@@ -51,20 +61,36 @@ std::optional<ParserOptions> plan_search(const SearchChoice& choice, SearchSetti
     bool many_matches = choice.many_matches;
     if (size < PRESCAN_SIZE_MIB && !files.isEmpty()) {
         const SearchSnapshot snapshot = take_snapshot(settings);
-        int objects = 0;
-        for (const QString& file : files) {
-            try {
-                const DocumentData data = parser.work_with_document(file, document_name(file), snapshot);
-                for (const auto& [type, values] : data) objects += static_cast<int>(values.size());
-            } catch (const std::exception&) {
-                prompter.show_message(MessageKind::Critical, "Ошибка", "Ошибка при обработке файла: " + file);
-                break;
+        RunControl control;
+        std::optional<QString> failed_file;
+        // Runs on the caller's worker when there is one: it only reads, and the user is asked nothing.
+        const auto prescan = [&] {
+            int objects = 0;
+            int done = 0;
+            for (const QString& file : files) {
+                control.throw_if_cancelled();
+                try {
+                    const DocumentData data = parser.work_with_document(file, document_name(file), snapshot);
+                    for (const auto& [type, values] : data) objects += static_cast<int>(values.size());
+                } catch (const std::exception&) {
+                    failed_file = file;
+                    return;
+                }
+                control.report(++done, static_cast<int>(files.size()), file);
+                if (objects >= PRESCAN_OBJECTS) {
+                    many_matches = true;
+                    return;
+                }
             }
-            if (objects >= PRESCAN_OBJECTS) {
-                many_matches = true;
-                break;
-            }
+        };
+        if (!run_long) {
+            prescan();
+        } else if (!run_long(control, prescan)) {
+            prompter.show_message(MessageKind::Information, run_messages::ATTENTION_TITLE, run_messages::SEARCH_CANCELLED);
+            return std::nullopt;
         }
+        if (failed_file)
+            prompter.show_message(MessageKind::Critical, "Ошибка", "Ошибка при обработке файла: " + *failed_file);
     }
 
     const bool many_files = choice.all_objects_directory_path &&
@@ -96,6 +122,17 @@ std::optional<ParserOptions> plan_search(const SearchChoice& choice, SearchSetti
                 "Желаете ли вы сохранить эти файлы в формате .docx в той же выбранной папке?");
     }
     return options;
+}
+
+std::optional<QString> no_documents_message(const ParserOptions& options, const DocumentsMatchesParser& parser) {
+    if (options.visualization_data_path || !parser.files_paths().isEmpty()) return std::nullopt;
+    if (options.all_objects_directory_path) return run_messages::empty_folder(*options.all_objects_directory_path);
+    if (options.documents_directory_path) return run_messages::empty_folder(*options.documents_directory_path);
+    return run_messages::NO_DOCUMENTS;
+}
+
+int skipped_objects(const DocumentsMatchesParser& parser) {
+    return static_cast<int>(parser.failed_documents().size() + parser.skipped_files().size());
 }
 
 }  // namespace korval

@@ -1,6 +1,9 @@
 #include "app/startup.h"
 
+#include "app/background_run.h"
+#include "app/command_line.h"
 #include "app/korval_application.h"
+#include "app/qt_translations.h"
 #include "app/waiting_box.h"
 #include "app/widget_prompter.h"
 #include "app_shell/fatal_error.h"
@@ -103,6 +106,13 @@ QStringList program_arguments(int argc, char** argv) {
 }  // namespace
 
 int start_program(int argc, char** argv) {
+    // A terminal user asking for help gets it at once, whatever state the installation is in.
+    {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+        const auto exists = [](const QString& path) { return QFileInfo::exists(path); };
+        if (const auto code = answer_terminal_arguments(arguments, std::cout, std::cerr, exists)) return *code;
+    }
     Logger& logger = log();  // standard output at INFO from here on
 
     StartPaths paths;
@@ -149,6 +159,7 @@ int start_program(int argc, char** argv) {
     quit_on_terminate_signals(application);
     // Every window without an icon of its own takes the program's picture.
     application.setWindowIcon(QIcon(paths.program_folder + "/pictures/icon.png"));
+    install_qt_translations(paths.program_folder);
 
     const QStringList arguments = program_arguments(argc, argv);
     const StartRequest request = classify_start_arguments(arguments);
@@ -187,18 +198,27 @@ int start_program(int argc, char** argv) {
 
     if (request.mode == StartMode::ExtractText && request.kind == PathKind::Files) {
         // Text export of the given files, then the end of the process: no event loop.
+        // Beside the interface, so the box paints its progress and can stop the export between files.
         WaitingBox waiting("Пожалуйста, подождите, идет извлечение текста из документов");
         const TextOptions options = text_options_from_settings(settings.settings());
+        RunControl control;
+        const QStringList files = request.files;
         QStringList failed;
-        for (const QString& file : request.files) {
-            try {
-                recognize_text_from_file(file, options);
-            } catch (const std::exception& e) {
-                // One unreadable document does not stop the export of the others.
-                log().error("Error extracting text from " + file.toStdString() + ": " + e.what());
-                failed << file + ": " + QString::fromUtf8(e.what());
+        const RunResult run = run_beside_interface(waiting, control, [&control, &files, &options, &failed] {
+            int done = 0;
+            for (const QString& file : files) {
+                control.throw_if_cancelled();
+                try {
+                    recognize_text_from_file(file, options);
+                } catch (const std::exception& e) {
+                    // One unreadable document does not stop the export of the others.
+                    log().error("Error extracting text from " + file.toStdString() + ": " + e.what());
+                    failed << file + ": " + QString::fromUtf8(e.what());
+                }
+                control.report(++done, static_cast<int>(files.size()), file);
             }
-        }
+        });
+        if (run.outcome == RunOutcome::Cancelled) log().info("Text export stopped by the user");
         end_temp_session();
         if (failed.isEmpty()) return 0;
         std::cerr << "Не удалось извлечь текст из документов: " << failed.size() << "\n  "

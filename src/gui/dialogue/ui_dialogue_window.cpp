@@ -1,5 +1,7 @@
 #include "dialogue/ui_dialogue_window.h"
 
+#include "app/background_run.h"
+#include "app/screen_fit.h"
 #include "app/waiting_box.h"
 #include "app_shell/dropped_paths.h"
 #include "app_shell/logger.h"
@@ -15,6 +17,7 @@
 #include "graph_window/graph_window_inputs.h"
 #include "results/results_window.h"
 #include "search/results_texts.h"
+#include "search/run_messages.h"
 #include "search/search_launch.h"
 
 #include <QApplication>
@@ -110,6 +113,7 @@ void Ui_dialogue_window::build_entry_window(EntryWindow& window, const QString& 
                            ? WINDOW_WIDTH * 2 / 3
                            : static_cast<int>(WINDOW_WIDTH / (double(picture.width()) / picture.height()));
     window.resize(WINDOW_WIDTH, height);
+    keep_inside_screen(&window);
     window.on_drop = [this](const QStringList& paths) { drop_paths(paths); };
     window.on_close = [this] { save_settings(); };
 }
@@ -391,7 +395,32 @@ void Ui_dialogue_window::set_entry_titles(const QString& title) {
     if (m_simple) m_simple->setWindowTitle(title);
 }
 
+// While a search runs beside the interface the entry windows are disabled, and a second search (a
+// drop, a start code) is refused.
+class Ui_dialogue_window::SearchGuard {
+public:
+    explicit SearchGuard(Ui_dialogue_window& dialogue) : m_dialogue(dialogue) {
+        m_dialogue.m_search_running = true;
+        for (QWidget* window : {static_cast<QWidget*>(m_dialogue.m_extended.get()), static_cast<QWidget*>(m_dialogue.m_simple.get())})
+            if (window) window->setEnabled(false);
+    }
+    ~SearchGuard() {
+        m_dialogue.m_search_running = false;
+        for (QWidget* window : {static_cast<QWidget*>(m_dialogue.m_extended.get()), static_cast<QWidget*>(m_dialogue.m_simple.get())})
+            if (window) window->setEnabled(true);
+    }
+
+private:
+    Ui_dialogue_window& m_dialogue;
+};
+
 Ui_MainWindow* Ui_dialogue_window::start_searching(const QStringList& isolated_documents, std::optional<bool> all_objects) {
+    if (m_search_running) {
+        log().warning("A search is already running; the new one is not started");
+        return nullptr;
+    }
+    // From the questions to the results the entry windows take no second search.
+    const SearchGuard guard(*this);
     SearchChoice choice;
     choice.documents_directory_path = m_directory_path;
     choice.target_document_path = m_target_document_path;
@@ -399,7 +428,26 @@ Ui_MainWindow* Ui_dialogue_window::start_searching(const QStringList& isolated_d
     choice.visualization_data_path = m_visualization_data_path;
     choice.isolated_documents = isolated_documents;
     choice.all_objects = all_objects;
-    const std::optional<ParserOptions> options = plan_search(choice, SearchSettings::of(m_settings), prompter());
+    // The pre-scan of a small all-objects folder reads documents too: beside the interface as well.
+    const LongWorkRunner run_long = [](RunControl& control, const std::function<void()>& work) {
+        WaitingBox waiting(texts::WAIT_SEARCH);
+        const RunResult run = run_beside_interface(waiting, control, work);
+        if (run.outcome == RunOutcome::Failed) throw std::runtime_error(run.error.toStdString());
+        // The application is quitting: no question and no message any more.
+        if (run.quitting) throw RunCancelled();
+        return run.outcome == RunOutcome::Done;
+    };
+    std::optional<ParserOptions> options;
+    try {
+        options = plan_search(choice, SearchSettings::of(m_settings), prompter(), run_long);
+    } catch (const RunCancelled&) {
+        return nullptr;
+    } catch (const std::exception& e) {
+        log().error(std::string("Search launch failed: ") + e.what());
+        prompter().show_message(MessageKind::Critical, texts::ERROR_TITLE, "Фатальная ошибка программы!",
+                                QString::fromUtf8(e.what()));
+        return nullptr;
+    }
     if (!options) return nullptr;
 
     if (m_extended) m_extended->setWindowTitle(texts::IN_PROGRESS_TITLE);
@@ -427,19 +475,49 @@ Ui_MainWindow* Ui_dialogue_window::start_searching(const QStringList& isolated_d
     m_save_file_path = options->save_file_path;
 
     std::unique_ptr<Ui_MainWindow> results;
-    try {
+    std::optional<QString> nothing_read;
+    int skipped = 0;
+    bool quitting = false;
+    {
+        // The documents are read beside the interface, which keeps painting.
         WaitingBox waiting(texts::WAIT_SEARCH);
-        results = std::make_unique<Ui_MainWindow>(std::move(inputs), m_prompter);
-    } catch (const std::exception& e) {
-        // The run failed on a document: no results window; the dialogue stays usable.
-        log().error(std::string("Search failed: ") + e.what());
+        inputs.run_search = [&waiting, &quitting](DocumentsMatchesParser& parser) {
+            const RunResult run = run_beside_interface(waiting, parser.control(), [&parser] { parser.run_search(); });
+            quitting = run.quitting;
+            if (run.outcome == RunOutcome::Cancelled) throw RunCancelled();
+            if (run.outcome == RunOutcome::Failed) throw std::runtime_error(run.error.toStdString());
+        };
+        try {
+            results = std::make_unique<Ui_MainWindow>(std::move(inputs), m_prompter);
+            nothing_read = no_documents_message(*options, results->parser());
+            skipped = skipped_objects(results->parser());
+        } catch (const RunCancelled&) {
+            log().info("Search cancelled by the user");
+        } catch (const std::exception& e) {
+            // The run failed on a document: no results window; the dialogue stays usable.
+            log().error(std::string("Search failed: ") + e.what());
+            set_entry_titles(texts::APP_TITLE);
+            prompter().show_message(MessageKind::Critical, texts::ERROR_TITLE, "Фатальная ошибка программы!",
+                                    QString::fromUtf8(e.what()));
+            return nullptr;
+        }
+    }
+    if (!results) {
         set_entry_titles(texts::APP_TITLE);
-        prompter().show_message(MessageKind::Critical, texts::ERROR_TITLE, "Фатальная ошибка программы!",
-                                QString::fromUtf8(e.what()));
+        if (!quitting)
+            prompter().show_message(MessageKind::Information, run_messages::ATTENTION_TITLE, run_messages::SEARCH_CANCELLED);
+        return nullptr;
+    }
+    if (nothing_read) {
+        // No document was read: saying why beats an empty results window.
+        set_entry_titles(texts::APP_TITLE);
+        prompter().show_message(MessageKind::Warning, run_messages::ATTENTION_TITLE, *nothing_read);
         return nullptr;
     }
     if (m_save_file_path) {
         set_entry_titles(texts::APP_TITLE);
+        if (skipped) prompter().show_message(MessageKind::Warning, run_messages::ATTENTION_TITLE,
+                                             run_messages::skipped_objects(skipped));
         return nullptr;
     }
     Ui_MainWindow* window = results.release();
@@ -451,6 +529,8 @@ Ui_MainWindow* Ui_dialogue_window::start_searching(const QStringList& isolated_d
     if (m_extended) m_extended->hide();
     if (m_simple) m_simple->hide();
     if (flag(DEBUG_WINDOW) && m_debug_window) m_debug_window->activateWindow();
+    if (skipped)
+        prompter().show_message(MessageKind::Warning, run_messages::ATTENTION_TITLE, run_messages::skipped_objects(skipped));
     return window;
 }
 

@@ -72,7 +72,8 @@ public:
     void set_directory_path(const std::optional<QString>& path);
 
     // ---- Starting work ----
-    // Null when nothing was chosen, when the run saved all objects without a report, or on failure.
+    // Null when nothing was chosen, when the run saved all objects without a report, read no
+    // document, was cancelled, failed, or another search is running.
     Ui_MainWindow* start_searching(const QStringList& isolated_documents = {}, std::optional<bool> all_objects = {});
     // The start code and paths of the command line, or a drop (the "PROCESS" start of what was dropped).
     void dispatch_start(const StartRequest& request);
@@ -118,6 +119,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class SearchGuard;
+
     void build_entry_window(EntryWindow& window, const QString& object_name);
     void set_mark(QPushButton* button, bool marked);
     void switch_lists_off();
@@ -141,6 +144,7 @@ private:
     std::optional<QString> m_special_dictionaries_path;
     std::optional<QString> m_save_file_path;
     bool m_use_my_lists = false;
+    bool m_search_running = false;
     QString m_mode = QStringLiteral("simple");
 
     std::unique_ptr<EntryWindow> m_extended;

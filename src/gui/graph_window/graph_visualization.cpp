@@ -1,9 +1,13 @@
 #include "graph_window/graph_visualization.h"
 
+#include "app/screen_fit.h"
+#include "app/system_open.h"
+#include "app/waiting_box.h"
 #include "app_shell/logger.h"
 #include "canvas/modified_flowchart.h"
 #include "menu/qt_context_menu_adapter.h"
 #include "search/documents_matches_parser.h"
+#include "search/results_texts.h"
 #include "common/object_types.h"
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
@@ -52,7 +56,10 @@ GraphVisualization::~GraphVisualization() {
     if (!m_closed) clear_autosave();
     m_closed = true;
     m_thread_pool.clear();
+    for (auto& [worker, task_box] : m_task_boxes) task_box.control->cancel();
     m_thread_pool.waitForDone();
+    for (auto& [worker, task_box] : m_task_boxes) task_box.control->set_progress({});
+    m_task_boxes.clear();
     if (m_query_window) delete m_query_window.data();
     release_autosave_key(m_autosave_key);
 }
@@ -122,6 +129,7 @@ void GraphVisualization::build_frame() {
     });
 
     root->show();
+    keep_inside_screen(root);
     m_canvas_sub_window->showMaximized();
     m_autosave_key = take_autosave_key();
     // The state the window starts with, so that its first action can be undone too.
@@ -316,10 +324,23 @@ void GraphVisualization::work_with_threads(GraphTask task) {
     connect(carrier, &WorkerSignals::message, this, [this](const QString& title, const QString& text) {
         if (!m_closed) show_message_box(MessageRequest{title, text, {}, {}, {}});
     });
-    connect(carrier, &WorkerSignals::finished, this, [this, raw] { drop_worker(raw); });
+    connect(carrier, &WorkerSignals::cancelled, this, [this] {
+        if (!m_closed) task_cancelled();
+    });
+    connect(carrier, &WorkerSignals::finished, this, [this, raw] {
+        close_task_box(raw);
+        drop_worker(raw);
+    });
 
     if (status) set_status(*status, StatusCode::YELLOW);
+    if (raw->task().control) open_task_box(raw, raw->task().control, raw->task().waiting_text);
     m_thread_pool.start(Worker::runnable(std::move(worker)));
+}
+
+void GraphVisualization::task_cancelled() {
+    set_status(QString::fromUtf8(texts::STATUS_CANCELLED));
+    show_message_box(MessageRequest{QString::fromUtf8(texts::CANCELLED_TITLE), QString::fromUtf8(texts::CANCELLED_TEXT),
+                                    {}, {}, {}});
 }
 
 void GraphVisualization::task_failed(const QString&, const QString&) {
@@ -370,6 +391,16 @@ void GraphVisualization::paste_from_clipboard() {
     if (!text.trimmed().isEmpty()) add_temp_document(text);
 }
 
+void GraphVisualization::open_with_system_program(const QString& path) {
+    QPointer<GraphVisualization> self(this);
+    open_with_system(path, [self, path](const QString& reason) {
+        if (!self || self->m_closed) return;
+        if (Prompter* prompter = current_prompter())
+            prompter->show_message(MessageKind::Critical, QString::fromUtf8(graph_messages::TASK_ERROR_TITLE),
+                                   results_texts::OPEN_FAILED + path, reason);
+    });
+}
+
 // ---- Host state ----
 
 void GraphVisualization::hide_by_type(bool state, const QString& type) {
@@ -415,11 +446,15 @@ void GraphVisualization::close_canvas_window_event() {
     clear_graph();
     // Queued tasks never start; running ones finish and their results are ignored.
     m_thread_pool.clear();
+    for (auto it = m_task_boxes.begin(); it != m_task_boxes.end();)
+        it = it->first->started() ? std::next(it) : m_task_boxes.erase(it);
     // Tasks taken off the queue will never report; their carriers go with the window.
     m_workers.erase(std::remove_if(m_workers.begin(), m_workers.end(),
                                    [](const std::shared_ptr<Worker>& worker) { return !worker->started(); }),
                     m_workers.end());
     clear_autosave();
+    // Running document tasks are asked to stop: their results would go nowhere.
+    for (auto& [worker, task_box] : m_task_boxes) task_box.control->cancel();
     for (const QPointer<QWidget>& card : m_node_data_window)
         if (card) card->close();
     m_node_data_window.clear();

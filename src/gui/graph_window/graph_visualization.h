@@ -17,6 +17,7 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -34,7 +35,9 @@ class QWidget;
 
 namespace korval {
 
+class RunControl;
 class TypesPanelWidget;
+class WaitingBox;
 class Worker;
 
 class GraphVisualization : public QObject, public CanvasGraph {
@@ -86,6 +89,8 @@ public:
     QStringList get_documents_pathes(const QString& title, const std::optional<QString>& filter = {}) override;
     // Adds the clipboard's text as a temporary document.
     void paste_from_clipboard() override;
+    // The system's program for the document; an error box when the system cannot open it.
+    void open_with_system_program(const QString& path) override;
     QString clipboard_text() const;
 
     // ---- Host state ----
@@ -140,11 +145,20 @@ private:
     void refresh_cards();
     void close_canvas_window_event();
     void task_failed(const QString& kind, const QString& value);
+    void task_cancelled();
     void drop_worker(Worker* worker);
+    // The waiting box of a task that reads documents (progress and "Отмена"), closed when it ends.
+    void open_task_box(Worker* worker, const std::shared_ptr<RunControl>& control, const QString& text);
+    void close_task_box(Worker* worker);
 
     GraphWindowInputs m_inputs;
     QThreadPool m_thread_pool;
     std::vector<std::shared_ptr<Worker>> m_workers;
+    struct TaskBox {
+        std::shared_ptr<RunControl> control;
+        std::unique_ptr<WaitingBox> box;
+    };
+    std::map<Worker*, TaskBox> m_task_boxes;
     std::unique_ptr<QMainWindow> m_root_window;
     QMdiArea* m_mdi_area = nullptr;
     QMdiArea* m_mdi_area1 = nullptr;

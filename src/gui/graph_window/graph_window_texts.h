@@ -13,6 +13,10 @@ inline constexpr const char* STATUS_RUNNING = "Выполняется...";
 inline constexpr const char* STATUS_WAIT = "Подождите...";
 inline constexpr const char* STATUS_DONE = "Выполнено";
 inline constexpr const char* STATUS_ERROR = "Ошибка";
+inline constexpr const char* STATUS_CANCELLED = "Выполнение отменено";
+inline constexpr const char* CANCELLED_TITLE = "Внимание";
+inline constexpr const char* CANCELLED_TEXT =
+    "Выполнение отменено пользователем. Результаты прерванной задачи на схему не добавлены.";
 inline constexpr const char* BACKGROUND_WHITE = "rgba(255, 255, 255, 1)";
 inline constexpr const char* BACKGROUND_YELLOW = "rgba(255, 255, 0, 0.5)";
 inline constexpr const char* BACKGROUND_RED = "rgba(255, 0, 0, 0.5)";

@@ -1,6 +1,7 @@
 #include "graph_window/worker.h"
 
 #include "app_shell/logger.h"
+#include "common/run_control.h"
 
 #include <typeinfo>
 
@@ -14,6 +15,9 @@ void Worker::run() {
     try {
         if (m_task.work) m_result = m_task.work(*this);
         Q_EMIT m_signals->result();
+    } catch (const RunCancelled&) {
+        log().info("Worker stopped at the user's request");
+        Q_EMIT m_signals->cancelled();
     } catch (const std::exception& failure) {
         log().error(percent_format("Worker error: %s", {failure.what()}));
         const std::string kind = typeid(failure).name();

@@ -19,6 +19,8 @@ Q_SIGNALS:
     void error(const QString& kind, const QString& value, const QString& trace);
     // The task succeeded; the window takes the value from the task.
     void result();
+    // The task stopped at the user's request; it has no result.
+    void cancelled();
     // Declared for tasks that count their progress; nothing sends it yet.
     void progress(int value);
     void message(const QString& title, const QString& text);

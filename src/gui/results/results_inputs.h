@@ -16,6 +16,7 @@
 
 namespace korval {
 
+class DocumentsMatchesParser;
 class GraphVisualization;
 
 struct ResultsInputs {
@@ -36,8 +37,9 @@ struct ResultsInputs {
     SearchSettings settings;
     // Told when the lists folder is missing and cannot be created, so the dialogue unticks its box.
     std::function<void()> lists_switched_off;
-    // Progress of the run (documents done, total, path); may be called from worker threads.
-    std::function<void(int, int, const QString&)> search_progress;
+    // Carries out the run of the prepared parser (absent: here, on the calling thread). May throw
+    // RunCancelled when the user stopped it, or the run's failure.
+    std::function<void(DocumentsMatchesParser&)> run_search;
     // The graph of the matches: inputs of a new graph window (the dialogue's live settings), and who
     // keeps the window once made. Absent: the results window's own settings, and it keeps the window.
     std::function<GraphWindowInputs()> make_graph_window;

@@ -1,22 +1,26 @@
 #include "results/results_window.h"
 
+#include "app/background_run.h"
+#include "app/screen_fit.h"
+#include "app/system_open.h"
 #include "app/waiting_box.h"
 #include "app_shell/logger.h"
 #include "documents/document_error.h"
 #include "documents/office/xlsx_patcher.h"
 #include "graph_window/graph_visualization.h"
+#include "results/flow_layout.h"
 #include "search/matches_graph.h"
 #include "search/context_comparison.h"
 #include "search/general_list.h"
 #include "search/result_workbook.h"
 #include "search/results_texts.h"
+#include "search/run_messages.h"
 #include "search/workbook_notes.h"
 #include "tables/numeric_item.h"
 #include "tables/qtable_with_copy.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -66,7 +71,14 @@ QTableWidgetItem* centred_item(const QString& text) {
 Ui_MainWindow::Ui_MainWindow(ResultsInputs inputs, Prompter* prompter, QWidget* parent)
     : QMainWindow(parent), m_inputs(std::move(inputs)), m_prompter(prompter), m_sources_copy(m_inputs.settings.sources) {
     // Documents are handed over as file addresses, never as a command line built from their names.
-    open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    open_url = [this](const QUrl& url) {
+        const QString path = url.toLocalFile();
+        QPointer<Ui_MainWindow> self(this);
+        open_with_system(path, [self, path](const QString& reason) {
+            if (self) self->report_open_failure(path, reason);
+        });
+        return true;
+    };
     if (m_inputs.special_dictionaries_path && !QDir(*m_inputs.special_dictionaries_path).exists()) {
         QDir().mkpath(*m_inputs.special_dictionaries_path);
         if (!QDir(*m_inputs.special_dictionaries_path).exists()) {
@@ -93,12 +105,17 @@ Ui_MainWindow::Ui_MainWindow(ResultsInputs inputs, Prompter* prompter, QWidget* 
     options.convert_doc = m_inputs.convert_doc;
     options.minimal_init = true;
     m_parser = std::make_unique<DocumentsMatchesParser>(settings, options);
-    m_parser->on_progress = m_inputs.search_progress;
-    m_parser->run_search();
+    if (m_inputs.run_search)
+        m_inputs.run_search(*m_parser);
+    else
+        m_parser->run_search();
     const auto& history = m_parser->global_matches();
     if (history.is_object() && history.contains("processed_files") && history["processed_files"].is_array())
         m_number_of_processed_files = static_cast<int>(history["processed_files"].size());
+    QElapsedTimer timer;
+    timer.start();
     setupUi();
+    log().info(("Results window built in " + QString::number(timer.nsecsElapsed() / 1e9, 'f', 2) + " s.").toStdString());
 }
 
 Ui_MainWindow::~Ui_MainWindow() = default;
@@ -150,6 +167,10 @@ void Ui_MainWindow::setupUi() {
     auto* layout = new QVBoxLayout(central);
     m_tabs = new QTabWidget(central);
     layout->addWidget(m_tabs);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        auto* widget = qobject_cast<QTableWithCopy*>(m_tabs->widget(index));
+        if (widget && m_unsized_tables.contains(widget)) resize_table(widget);
+    });
     for (const auto& [type, table] : tables()) {
         auto* widget = new QTableWithCopy(m_tabs, true, true);
         fill_table(type, table, widget);
@@ -158,7 +179,9 @@ void Ui_MainWindow::setupUi() {
     }
     if (m_tabs->count()) m_tabs->setCurrentIndex(0);
 
-    auto* row = new QHBoxLayout();
+    // The buttons continue on a second line when the window is narrower than their row.
+    auto* row = new FlowLayout();
+    row->setContentsMargins(0, 0, 0, 0);
     const auto add_button = [&](const QString& label, void (Ui_MainWindow::*slot)()) {
         auto* button = new QPushButton(label, central);
         button->setCursor(Qt::PointingHandCursor);
@@ -207,6 +230,7 @@ void Ui_MainWindow::setupUi() {
         layout->insertWidget(0, m_no_results, 1);
     }
     setCentralWidget(central);
+    keep_inside_screen(this);
 
     if (m_inputs.settings.flag("Автоматическое извлечение контекстов из документов") &&
         !m_inputs.all_objects_directory_path && !tables().empty()) {
@@ -248,6 +272,12 @@ void Ui_MainWindow::fill_table(const QString& type, const MatchTable& table, QTa
 }
 
 void Ui_MainWindow::resize_table(QTableWithCopy* widget) {
+    // Sizing a table to its contents measures its cells: a tab out of view is sized when it is shown.
+    if (!m_tabs || m_tabs->currentWidget() != widget) {
+        m_unsized_tables.insert(widget);
+        return;
+    }
+    m_unsized_tables.remove(widget);
     widget->resizeColumnsToContents();
     widget->resizeRowsToContents();
 }
@@ -314,7 +344,7 @@ void Ui_MainWindow::hide_contexts(const QString& type) {
     resize_table(widget);
 }
 
-void Ui_MainWindow::extract_documents_contexts(const QStringList& types) {
+bool Ui_MainWindow::extract_documents_contexts(const QStringList& types) {
     ++m_contexts_extractions;
     DocumentsContextsInput input;
     input.tables = &m_parser->tables();
@@ -328,36 +358,24 @@ void Ui_MainWindow::extract_documents_contexts(const QStringList& types) {
     input.text = take_snapshot(m_parser->settings()).text;
     input.limits = m_parser->context_limits();
 
-    WaitingBox box(texts::WAIT_CONTEXTS, this);
-    QObject receiver;
-    input.on_progress = [&box, &receiver](int done, int total) {
-        // From the worker: the text is changed on the interface thread.
-        QMetaObject::invokeMethod(&receiver, [&box, done, total] {
-            box.set_text(texts::WAIT_CONTEXTS + QString(" (%1 из %2)").arg(done).arg(total));
-        }, Qt::QueuedConnection);
-    };
     // The extraction reads documents for a long time: it runs beside the interface, which stays
-    // painted but takes no input meanwhile.
+    // painted but takes no input meanwhile; "Отмена" stops it between two columns.
+    WaitingBox box(texts::WAIT_CONTEXTS, this);
+    box.set_progress_label(texts::CONTEXTS_PROGRESS);
+    RunControl control;
+    input.on_progress = [&control](int done, int total) {
+        control.throw_if_cancelled();
+        control.report(done, total, {});
+    };
     ContextsTable result = m_contexts_table;
-    QFutureWatcher<QString> watcher;
-    QEventLoop loop;
-    connect(&watcher, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
     setEnabled(false);
-    watcher.setFuture(QtConcurrent::run([&result, input]() -> QString {
-        try {
-            get_documents_contexts(result, input);
-            return {};
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-    }));
-    if (!watcher.isFinished()) loop.exec();
-    watcher.waitForFinished();
-    QCoreApplication::sendPostedEvents(&receiver);
+    const RunResult run = korval::run_beside_interface(box, control, [&result, &input] { get_documents_contexts(result, input); });
     setEnabled(true);
-    const QString failure = watcher.result();
-    if (!failure.isEmpty()) throw std::runtime_error(("Ошибка извлечения контекста: " + failure).toStdString());
+    if (run.outcome == RunOutcome::Cancelled) return false;
+    if (run.outcome == RunOutcome::Failed)
+        throw std::runtime_error(("Ошибка извлечения контекста: " + run.error).toStdString());
     m_contexts_table = std::move(result);
+    return true;
 }
 
 void Ui_MainWindow::process_documents_contexts(const QStringList& requested, bool single, const QStringList& columns) {
@@ -369,7 +387,11 @@ void Ui_MainWindow::process_documents_contexts(const QStringList& requested, boo
         for (const QString& type : types)
             if (!m_processed_documents_types.contains(type)) todo << type;
         if (!todo.isEmpty()) {
-            extract_documents_contexts(todo);
+            if (!extract_documents_contexts(todo)) {
+                // Stopped by the user: the tables stay as they were.
+                prompter().show_message(MessageKind::Information, run_messages::ATTENTION_TITLE, texts::CONTEXTS_CANCELLED);
+                return;
+            }
             for (const QString& type : todo) m_processed_documents_types.insert(type);
         }
         m_documents_contexts_are_shown = true;
@@ -464,7 +486,12 @@ void Ui_MainWindow::open_selected_documents() {
         if (!headers.contains(header)) headers << header;
     }
     for (const QString& header : headers)
-        if (const QString path = document_path(header); !path.isEmpty()) open_url(QUrl::fromLocalFile(path));
+        if (const QString path = document_path(header); !path.isEmpty() && !open_url(QUrl::fromLocalFile(path)))
+            report_open_failure(path, {});
+}
+
+void Ui_MainWindow::report_open_failure(const QString& path, const QString& reason) {
+    prompter().show_message(MessageKind::Critical, "Ошибка", texts::OPEN_FAILED + path, reason);
 }
 
 QString Ui_MainWindow::document_path(const QString& name) const {
@@ -614,7 +641,7 @@ void Ui_MainWindow::save_tables() {
     }
     std::printf("Data %s contexts saved in %.2f s.\n", with_contexts ? "WITH" : "WITHOUT", timer.nsecsElapsed() / 1e9);
     std::fflush(stdout);
-    open_url(QUrl::fromLocalFile(*path));
+    if (!open_url(QUrl::fromLocalFile(*path))) report_open_failure(*path, {});
 }
 
 void Ui_MainWindow::add_objects_to_general_list() {

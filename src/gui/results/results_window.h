@@ -70,8 +70,11 @@ public:
     int contexts_extractions() const { return m_contexts_extractions; }
     int number_of_processed_files() const { return m_number_of_processed_files; }
 
-    // How documents and workbooks are handed to the operating system (replaced in tests).
+    // How documents and workbooks are handed to the operating system (replaced in tests); false when
+    // the system refused at once. A refusal found later is reported by the default one itself.
     std::function<bool(const QUrl&)> open_url;
+    // The error box for a document the system could not open.
+    void report_open_failure(const QString& path, const QString& reason);
 
 Q_SIGNALS:
     // The window is done: the dialogue clears its paths and shows its entry window again.
@@ -83,7 +86,8 @@ protected:
 private:
     void fill_table(const QString& type, const MatchTable& table, QTableWithCopy* widget);
     void resize_table(QTableWithCopy* widget);
-    void extract_documents_contexts(const QStringList& types);
+    // False when the user stopped the extraction (nothing changed then).
+    bool extract_documents_contexts(const QStringList& types);
     QStringList document_columns(const QString& type) const;
     QString report_context(const QString& type, const QString& value) const;
     // The first run document whose path ends with the name; empty when none.
@@ -104,6 +108,8 @@ private:
     bool m_documents_contexts_are_shown = false;
     bool m_dbms_contexts_are_shown = false;
     QHash<QString, QHash<QString, QSet<int>>> m_columns_to_fill;
+    // Tables whose sizing waits until their tab is shown.
+    QSet<QTableWithCopy*> m_unsized_tables;
     bool m_tables_columns_are_expanded = false;
     int m_number_of_processed_files = 0;
     int m_contexts_extractions = 0;

@@ -56,11 +56,20 @@ void HTMLDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 QSize HTMLDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
+    const int fit_width = cell.rect.width() > 0 ? cell.rect.width() : -1;
+    const QChar separator(0x1F);
+    const QString key = cell.text + separator + QString::number(fit_width) + separator + cell.font.key() + separator +
+                        QString::number(int(cell.displayAlignment & Qt::AlignHorizontal_Mask));
+    if (const auto found = m_sizes.constFind(key); found != m_sizes.constEnd()) return *found;
+
     const auto natural = layout(cell, -1);
     const int width = static_cast<int>(std::ceil(natural->idealWidth()));
     // Rows are fitted with the column's width in the option: wrapped text needs more height.
-    const auto fitted = layout(cell, cell.rect.width() > 0 ? cell.rect.width() : -1);
-    return {width, static_cast<int>(std::ceil(fitted->size().height()))};
+    const auto fitted = layout(cell, fit_width);
+    const QSize size(width, static_cast<int>(std::ceil(fitted->size().height())));
+    if (m_sizes.size() >= 50000) m_sizes.clear();
+    m_sizes.insert(key, size);
+    return size;
 }
 
 }  // namespace korval

@@ -76,6 +76,28 @@ TEST(ExpressReading, CsvWithoutTypeColumnOrEmpty) {
     EXPECT_THROW(document_express_reading(dir.file("missing.csv"), test_types(), TextOptions{}), DocumentError);
 }
 
+// A file larger than the blocks it is read in: records and their positions run on across the blocks,
+// a quoted value with a line break inside included.
+TEST(ExpressReading, LargeCsvIsReadInBlocks) {
+    ScratchDir dir;
+    QByteArray text = "Вид объекта;Значение\r\n";
+    int rows = 0;
+    while (text.size() < (5 << 20)) {
+        ++rows;
+        text += rows % 1000 == 0 ? "ФИО;\"Иванов\r\nИван " + QByteArray::number(rows) + "\"\r\n"
+                                 : "E-mail;user" + QByteArray::number(rows) + "@mail.ru\r\n";
+    }
+    text += "ИНН ЮЛ;7707083893";  // the last record has no line break
+    test::write_file(dir.file("large.csv"), text);
+    const ExpressReading reading = document_express_reading(dir.file("large.csv"), test_types(), TextOptions{});
+    ASSERT_NE(reading.values("E-mail"), nullptr);
+    EXPECT_EQ(reading.values("E-mail")->size() + reading.values("ФИО")->size(), qsizetype(rows));
+    EXPECT_EQ(*reading.positions_of("user" + QString::number(rows - 1) + "@mail.ru"),
+              (std::vector<ExpressPosition>{{-1, rows - 1}}));
+    EXPECT_EQ(reading.values("ФИО")->back(), "Иванов\r\nИван " + QString::number(rows / 1000 * 1000));
+    EXPECT_EQ(*reading.positions_of("7707083893"), (std::vector<ExpressPosition>{{-1, rows + 1}}));
+}
+
 TEST(ExpressReading, WorkbooksWithTypeFilterAndPositions) {
     for (const char* name : {"office/sample.xls", "office/sample.xlsx"}) {
         SCOPED_TRACE(name);

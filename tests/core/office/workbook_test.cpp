@@ -122,9 +122,25 @@ TEST(Xlsx, SheetsInWorkbookOrderAndEarlyStop) {
 TEST(Xlsx, HostileSheetsFailCleanly) {
     ScratchDir dir;
     const QString path = dir.file("hostile.xlsx");
-    // A declared width of 16384 columns and one row near the end: billions of padding cells.
+    // A declared width of 16384 columns and one row near the end: billions of padding cells, so the
+    // rows come as stored (none here) instead of padded.
     test::write_xlsx(path, {{"a", "<row r=\"1048576\"/>", "<dimension ref=\"A1:XFD1\"/>"}});
-    EXPECT_THROW(read_all(*open_workbook(path), 0), DocumentError);
+    int rows = 0;
+    std::size_t cells = 0;
+    const auto count = [&](int, const std::vector<Cell>& row) {
+        ++rows;
+        cells += row.size();
+        return true;
+    };
+    open_workbook(path)->read_sheet(0, count);
+    EXPECT_EQ(rows, 1048576);
+    EXPECT_EQ(cells, 0u);
+
+    // Cells far out in every row: more cells to hand on than any real sheet has.
+    QByteArray far;
+    for (int row = 1; row <= 5000; ++row) far += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"XFD" + QByteArray::number(row) + "\"><v>1</v></c></row>";
+    test::write_xlsx(path, {{"a", far}});
+    EXPECT_THROW(open_workbook(path)->read_sheet(0, count), DocumentError);
 
     // Rich-text runs nested far beyond any real file: read to a depth, without exhausting the stack.
     const int depth = 200000;
@@ -132,6 +148,30 @@ TEST(Xlsx, HostileSheetsFailCleanly) {
                      "<si>" + QByteArray("<r>").repeated(depth) + "<t>x</t>" + QByteArray("</r>").repeated(depth) +
                          "</si><si><r><t>y</t></r></si>");
     EXPECT_EQ(texts(read_all(*open_workbook(path), 0)), (std::vector<QStringList>{{""}}));
+}
+
+// One stray cell far out (XFD5000) below a table of 14 rows: the sheet is sparse, not damaged, and every
+// stored cell is kept; with or without the dimension a writer records.
+TEST(Xlsx, StrayFarCellKeepsEveryRow) {
+    ScratchDir dir;
+    QByteArray table;
+    for (int row = 1; row <= 14; ++row)
+        table += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"A" + QByteArray::number(row) +
+                 "\" t=\"inlineStr\"><is><t>Иванов " + QByteArray::number(row) + "</t></is></c><c r=\"B" +
+                 QByteArray::number(row) + "\"><v>" + QByteArray::number(7700000000LL + row) + "</v></c></row>";
+    table += "<row r=\"5000\"><c r=\"XFD5000\"><v>42</v></c></row>";
+    for (const QByteArray dimension : {QByteArray("<dimension ref=\"A1:XFD5000\"/>"), QByteArray()}) {
+        const QString path = dir.file("sparse.xlsx");
+        test::write_xlsx(path, {{"a", table, dimension}});
+        const SheetRows sheet = read_all(*open_workbook(path), 0);
+        ASSERT_EQ(sheet.rows.size(), 5000u);
+        for (int row = 0; row < 14; ++row)
+            EXPECT_EQ(texts(sheet)[row], (QStringList{"Иванов " + QString::number(row + 1),
+                                                      QString::number(7700000000LL + row + 1)}));
+        EXPECT_TRUE(sheet.rows[14].empty());
+        ASSERT_EQ(sheet.rows.back().size(), 16384u);
+        EXPECT_EQ(sheet.rows.back().back().text, "42");
+    }
 }
 
 TEST(Xlsx, LibreOfficeSampleMatchesXlsSample) {

@@ -172,3 +172,30 @@ TEST(XlsRecords, FarCellsFailCleanly) {
     write_file(path, compound_file("Workbook", book.stream()));
     EXPECT_THROW(read_texts(path), DocumentError);
 }
+
+TEST(XlsRecords, StrayFarCellKeepsEveryRow) {
+    BiffBuilder book;
+    book.record(0x0809, bof(0x0600, 0x0005));
+    const qsizetype offset_at = book.size() + 4;
+    book.record(0x0085, u32(0) + QByteArray(2, '\0') + QByteArray(1, '\1') + QByteArray(1, '\0') + "S");
+    book.record(0x000A, {});
+    book.patch_u32(offset_at, static_cast<std::uint32_t>(book.size()));
+    book.record(0x0809, bof(0x0600, 0x0010));
+    for (std::uint16_t row = 0; row < 14; ++row) {
+        book.record(0x0203, cell_head(row, 0) + f64(row + 1));
+        book.record(0x0203, cell_head(row, 1) + f64(7700000000.0 + row));
+    }
+    book.record(0x0203, cell_head(4999, 16383) + f64(42));
+    book.record(0x000A, {});
+
+    ScratchDir dir;
+    const QString path = dir.file("sparse.xls");
+    write_file(path, compound_file("Workbook", book.stream()));
+    const std::vector<QStringList> rows = read_texts(path);
+    ASSERT_EQ(rows.size(), 5000u);
+    for (int row = 0; row < 14; ++row)
+        EXPECT_EQ(rows[row], (QStringList{QString::number(row + 1), QString::number(7700000000LL + row)}));
+    EXPECT_TRUE(rows[14].isEmpty());
+    ASSERT_EQ(rows.back().size(), 16384);
+    EXPECT_EQ(rows.back().back(), "42");
+}

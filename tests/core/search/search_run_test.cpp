@@ -1,12 +1,15 @@
 #include "search_fixture.h"
 
 #include "documents/doc_conversion.h"
+#include "search/search_launch.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using namespace korval;
 using namespace korval::test;
@@ -181,4 +184,47 @@ TEST(SearchRun, DocAnswerSavesCopiesBesideTheDocumentsAndReadsTheOriginals) {
         // The run reads what it collected before the copies were made.
         EXPECT_FALSE(parser->data().contains("legacy (copy).docx"));
     }
+}
+
+TEST(SearchRun, StopRequestEndsTheRunBeforeAnythingIsWritten) {
+    SearchFixture f;
+    f.settings.settings()["Запись истории объектов в .json файл (логирование)"] = true;
+    f.settings.update_frequencies();
+    const QByteArray history_before = read_file(f.settings.settings_path());
+    for (int i = 0; i < 6; ++i) f.document(QString("d%1.txt").arg(i), "ИНН 7707083893\n");
+    for (const bool threaded : {false, true}) {
+        for (const bool to_workbook : {false, true}) {
+            SCOPED_TRACE(std::to_string(threaded) + " " + std::to_string(to_workbook));
+            f.settings.settings()["Мультипроцессинг документов"] = threaded;
+            ParserOptions options{.documents_directory_path = f.docs()};
+            if (to_workbook) options.save_file_path = f.dir.file("all.xlsx");
+            options.minimal_init = true;
+            DocumentsMatchesParser parser(SearchSettings::of(f.settings), options);
+            std::vector<int> reported;
+            std::mutex mutex;
+            parser.control().set_progress([&](int done, int total, const QString&) {
+                std::lock_guard lock(mutex);
+                reported.push_back(done);
+                EXPECT_EQ(total, 6);
+                if (done == 2) parser.control().cancel();
+            });
+            EXPECT_THROW(parser.run_search(), RunCancelled);
+            // Documents already being read finish; no other one is started.
+            EXPECT_LE(reported.size(), threaded ? 6u : 2u);
+            EXPECT_TRUE(parser.tables().empty());
+            EXPECT_FALSE(QFile::exists(f.dir.file("all.xlsx")));
+            EXPECT_EQ(read_file(f.settings.settings_path()), history_before);
+        }
+    }
+}
+
+TEST(SearchRun, UnreadableFoldersAndDocumentsAreCountedAsSkipped) {
+    SearchFixture f;
+    f.document("a.txt", "ИНН 7707083893\n");
+    f.document("broken.pdf", "%PDF-1.4 not really");
+    f.settings.formats()[".pdf"] = true;
+    auto parser = f.run({.documents_directory_path = f.docs()});
+    EXPECT_EQ(skipped_objects(*parser), 1);
+    auto missing = f.run({.documents_directory_path = f.dir.file("gone")});
+    EXPECT_EQ(skipped_objects(*missing), 1);
 }

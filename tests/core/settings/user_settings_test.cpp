@@ -72,6 +72,7 @@ TEST_F(Settings, LoaderAddsMissingAndDropsUnknown) {
         EXPECT_FALSE(settings.settings().contains("Неизвестная настройка"));
         EXPECT_EQ(settings.settings().size(), default_settings().size());
         EXPECT_EQ(settings.settings()["Кодировка"], "АВТО");
+        EXPECT_EQ(settings.settings()["Язык распознавания текста"], "rus") << "a setting newer than the file";
         EXPECT_EQ(settings.formats()[".txt"], false);
         EXPECT_FALSE(settings.formats().contains(".exe"));
         EXPECT_EQ(settings.formats()[".pdf"], true);

@@ -52,5 +52,26 @@ TEST(CsvDialect, RecordsAreReadWithTheDialect) {
     EXPECT_EQ(parse_csv(QStringLiteral("a,b"), CsvDialect{}), (std::vector<QStringList>{{"a", "b"}}));
 }
 
+// Large files reach the parser in blocks cut anywhere: inside a quoted field, between the two quotes
+// of a doubled one, between a carriage return and its line feed.
+TEST(CsvDialect, RecordsCutAnywhereParseAsWhole) {
+    const QString text = QStringLiteral("Вид объекта;Значение\r\nE-mail;\"a\"\"b;\r\nc\"\r\n\nИНН;7707083893\rx;\"\"\n\"last");
+    const CsvDialect dialect{QLatin1Char(';'), QLatin1Char('"')};
+    const std::vector<QStringList> whole = parse_csv(text, dialect);
+    ASSERT_EQ(whole.size(), 6u);
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        std::vector<QStringList> pieces;
+        const auto keep = [&](QStringList& record) {
+            pieces.push_back(record);
+            return true;
+        };
+        CsvRecordParser parser(dialect);
+        parser.feed(QStringView(text).left(cut), keep);
+        parser.feed(QStringView(text).mid(cut), keep);
+        parser.finish(keep);
+        EXPECT_EQ(pieces, whole) << "cut at " << cut;
+    }
+}
+
 }  // namespace
 }  // namespace korval

@@ -216,3 +216,19 @@ TEST(DocumentText, TextExportNeverReplacesOtherFiles)
     EXPECT_EQ(save_text_export(dir.file("data.csv"), "a;b\n ", record), dir.file("data (2).txt"));
     EXPECT_EQ(test::read_file(dir.file("data.csv")), "a;b");
 }
+
+TEST(DocumentText, LargeTextFilesAreReadInBlocks)
+{
+    const struct {
+        const char* name;
+        qint64 size;
+        bool blocks;
+    } cases[] = {
+        {"notes.txt", TEXT_BLOCK_SIZE - 1, false}, {"notes.txt", TEXT_BLOCK_SIZE, true},
+        {"table.csv", TEXT_BLOCK_SIZE, true},      {"data.log", TEXT_BLOCK_SIZE, true},
+        {"report.pdf", TEXT_BLOCK_SIZE, false},   {"letter.rtf", TEXT_BLOCK_SIZE, false},
+        {"report.pdf", CHUNK_SIZE, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reads_in_blocks(c.name, c.size), c.blocks) << c.name << " " << c.size;
+}

@@ -7,7 +7,10 @@
 #include "documents/document_text.h"
 #include "documents/image_decoding.h"
 #include "documents/ocr.h"
+#include "documents/text_options_from_settings.h"
 #include "log_capture.h"
+#include "pdf_builder.h"
+#include "picture_builder.h"
 #include "support/test_support.h"
 
 using namespace korval;
@@ -69,4 +72,51 @@ TEST(Ocr, MissingLanguageDataIsAnError)
     TesseractOCR ocr(dir.path());
     const GreyImage grey = decode_image_bytes(test::read_file(test::fixture("textformats/ocr_word.png")));
     EXPECT_THROW(ocr.text_from_bytes(grey), OcrError);
+}
+
+// Latin e-mails and domains in a Russian scan come out as Cyrillic look-alikes with "rus" alone.
+TEST(Ocr, LatinAddressesAreReadWithTheEnglishLanguageAdded)
+{
+    test::ScratchDir dir;
+    const GreyImage line = test::text_line_picture("Mail: ivanov@romashka.ru");
+    test::write_file(dir.file("mail.png"), test::encode_picture(line, test::PictureFormat::Png));
+    test::write_file(dir.file("mail.pdf"),
+                     test::build_pdf("", {{"/Width 1000 /Height 120 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                                           "/Filter /FlateDecode",
+                                           test::flate(line.pixels)}}));
+    for (const QString name : {"mail.png", "mail.pdf"}) {
+        TextOptions options;
+        EXPECT_EQ(options.ocr_language, "rus");
+        EXPECT_FALSE(get_document_text(dir.file(name), options).contains("ivanov@romashka.ru")) << name.toStdString();
+        options.ocr_language = "rus+eng";
+        const QString text = get_document_text(dir.file(name), options);
+        EXPECT_TRUE(text.contains("ivanov@romashka.ru")) << name.toStdString() << ": " << text.toStdString();
+    }
+}
+
+TEST(Ocr, RecognitionLanguageSetting)
+{
+    const struct {
+        nlohmann::ordered_json settings;
+        const char* language;
+    } cases[] = {
+        {nlohmann::ordered_json::object(), "rus"},
+        {{{"Язык распознавания текста", "rus+eng"}}, "rus+eng"},
+        {{{"Язык распознавания текста", "rus"}}, "rus"},
+        // names only: a path would make the engine load another file
+        {{{"Язык распознавания текста", "../../tmp/x"}}, "rus"},
+        {{{"Язык распознавания текста", "rus+"}}, "rus"},
+        {{{"Язык распознавания текста", 5}}, "rus"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text_options_from_settings(c.settings).ocr_language, c.language) << c.settings.dump();
+}
+
+TEST(Ocr, MissingLanguageOfSeveralIsAnError)
+{
+    test::ScratchDir dir;
+    QFile::copy(tessdata_folder() + "/rus.traineddata", dir.file("rus.traineddata"));
+    TesseractOCR ocr(dir.path(), "rus+eng");
+    EXPECT_THROW(ocr.text_from_bytes(test::scanned_word()), OcrError);
+    EXPECT_NE(tessdata_folder("rus+eng"), dir.path());
 }

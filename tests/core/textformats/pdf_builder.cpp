@@ -1,5 +1,7 @@
 #include "pdf_builder.h"
 
+#include <algorithm>
+
 namespace korval::test {
 
 namespace {
@@ -17,22 +19,8 @@ QByteArray flate(const QByteArray& data)
     return qCompress(data).mid(4);  // qCompress puts the length in front of the zlib stream
 }
 
-QByteArray build_pdf(const QByteArray& content, const std::vector<PdfImageObject>& images)
+QByteArray pdf_of_objects(const std::vector<QByteArray>& objects)
 {
-    QByteArray xobjects;
-    for (size_t i = 0; i < images.size(); ++i)
-        xobjects += "/Im" + QByteArray::number(int(i) + 1) + " " + QByteArray::number(int(i) + 6) + " 0 R ";
-    std::vector<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> /XObject << "
-            + xobjects + ">> >> /Contents 5 0 R >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-        stream_object(QByteArray(), content),
-    };
-    for (const PdfImageObject& image : images)
-        objects.push_back(stream_object("/Type /XObject /Subtype /Image " + image.dictionary, image.data));
-
     QByteArray pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     std::vector<int> offsets;
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -46,6 +34,31 @@ QByteArray build_pdf(const QByteArray& content, const std::vector<PdfImageObject
     pdf += "trailer\n<< /Size " + QByteArray::number(int(objects.size()) + 1) + " /Root 1 0 R >>\nstartxref\n"
         + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
+}
+
+QByteArray build_pdf(const QByteArray& content, const std::vector<PdfImageObject>& images, int page_tree_depth)
+{
+    // Objects: 1 catalog, 2 .. depth + 1 the chain of page tree nodes, then the page, its font, its content
+    // and its images.
+    const int depth = std::max(1, page_tree_depth);
+    const int page = depth + 2;
+    QByteArray xobjects;
+    for (size_t i = 0; i < images.size(); ++i)
+        xobjects += "/Im" + QByteArray::number(int(i) + 1) + " " + QByteArray::number(page + 3 + int(i)) + " 0 R ";
+    std::vector<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+    objects.reserve(size_t(depth) + 4 + images.size());
+    for (int node = 2; node <= depth + 1; ++node) {
+        const QByteArray parent = node == 2 ? QByteArray() : " /Parent " + QByteArray::number(node - 1) + " 0 R";
+        objects.push_back("<< /Type /Pages /Kids [" + QByteArray::number(node + 1) + " 0 R] /Count 1" + parent + " >>");
+    }
+    objects.push_back("<< /Type /Page /Parent " + QByteArray::number(depth + 1)
+                      + " 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 " + QByteArray::number(page + 1)
+                      + " 0 R >> /XObject << " + xobjects + ">> >> /Contents " + QByteArray::number(page + 2) + " 0 R >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    objects.push_back(stream_object(QByteArray(), content));
+    for (const PdfImageObject& image : images)
+        objects.push_back(stream_object("/Type /XObject /Subtype /Image " + image.dictionary, image.data));
+    return pdf_of_objects(objects);
 }
 
 }  // namespace korval::test

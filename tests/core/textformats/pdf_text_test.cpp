@@ -7,6 +7,7 @@
 #include "documents/pdf_text.h"
 #include "log_capture.h"
 #include "pdf_builder.h"
+#include "picture_builder.h"
 #include "support/test_support.h"
 
 using namespace korval;
@@ -50,6 +51,11 @@ TEST(PdfText, TextLayerKeepsHyphensAtLineEnds)
 TEST(PdfText, DamagedFileIsAnError)
 {
     EXPECT_THROW(pdf_text_layer("%PDF-1.4 nothing else"), DocumentError);
+    // Objects but no catalogue: the object reader opens the file, then has no page tree to give.
+    QByteArray no_root = "%PDF-1.4\n1 0 obj\n<< /Type /Font >>\nendobj\n";
+    const QByteArray xref = QByteArray::number(no_root.size());
+    no_root += "xref\n0 2\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n<< /Size 2 >>\nstartxref\n" + xref + "\n%%EOF\n";
+    EXPECT_THROW(for_each_pdf_image(no_root, "no_root.pdf", [](const PdfImage&) {}), DocumentError);
     test::ScratchDir dir;
     test::write_file(dir.file("broken.pdf"), "not a pdf at all");
     EXPECT_THROW(get_document_text(dir.file("broken.pdf"), TextOptions{}), DocumentError);
@@ -82,6 +88,65 @@ TEST(PdfText, ImageEncodingsOfScans)
     }
 }
 
+// Each kind of picture a scanner puts into a PDF, made from the scanned word. The dictionaries are the
+// ones scanning software writes, including those that disagree with the data.
+TEST(PdfText, EveryKindOfScannedPictureIsRecognised)
+{
+    const GreyImage word = test::scanned_word();
+    const QByteArray size = "/Width 360 /Height 90 ";
+    QByteArray rgb, cmyk;
+    for (char pixel : word.pixels) {
+        rgb += QByteArray(3, pixel);
+        cmyk += QByteArray(3, '\0') + char(255 - static_cast<unsigned char>(pixel));
+    }
+    QByteArray indexed = word.pixels;
+    QByteArray grey_palette;
+    for (int i = 0; i < 256; ++i)
+        grey_palette += QByteArray(3, char(i));
+    const struct {
+        const char* kind;
+        test::PdfImageObject image;
+    } cases[] = {
+        {"grey JPEG declared RGB", {size + "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
+                                    test::encode_picture(word, test::PictureFormat::JpegGrey)}},
+        {"RGB JPEG", {size + "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
+                      test::encode_picture(word, test::PictureFormat::JpegRgb)}},
+        {"JPEG declared at half size", {"/Width 180 /Height 45 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode",
+                                        test::encode_picture(word, test::PictureFormat::JpegGrey)}},
+        {"JPEG behind Flate", {size + "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter [/FlateDecode /DCTDecode]",
+                               test::flate(test::encode_picture(word, test::PictureFormat::JpegGrey))}},
+        {"JPEG 2000", {size + "/Filter /JPXDecode", test::encode_picture(word, test::PictureFormat::Jpeg2000)}},
+        {"CCITT group 4", {size + "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode "
+                                  "/DecodeParms << /K -1 /Columns 360 /Rows 90 >>",
+                           test::ccitt_g4(word)}},
+        {"CCITT declared group 3", {size + "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode "
+                                           "/DecodeParms << /K 0 /Columns 360 /Rows 90 >>",
+                                    test::ccitt_g4(word)}},
+        {"grey", {size + "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode", test::flate(word.pixels)}},
+        {"CMYK", {size + "/ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /FlateDecode", test::flate(cmyk)}},
+        {"indexed", {size + "/ColorSpace [/Indexed /DeviceRGB 255 <" + grey_palette.toHex() + ">] /BitsPerComponent 8 "
+                            "/Filter /FlateDecode",
+                     test::flate(indexed)}},
+        {"1 bit", {size + "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode",
+                   test::flate(test::one_bit_samples(word))}},
+        {"stencil mask", {size + "/ImageMask true /Filter /FlateDecode", test::flate(test::one_bit_samples(word))}},
+        {"1 bit declared as 8 bits", {size + "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+                                      test::flate(test::one_bit_samples(word))}},
+        {"grey declared as RGB", {size + "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                                  test::flate(word.pixels)}},
+        {"rows missing at the end", {"/Width 360 /Height 120 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+                                     test::flate(word.pixels)}},
+    };
+    for (const auto& c : cases) {
+        test::ScratchDir dir;
+        test::write_file(dir.file("scan.pdf"), test::build_pdf(IMAGE_ON_PAGE, {c.image}));
+        test::LogCapture logs;
+        const QString text = pdf_text(dir.file("scan.pdf"), TextOptions{});
+        EXPECT_TRUE(text.contains("Москва")) << c.kind << ": " << text.toStdString();
+        EXPECT_TRUE(logs.contains("... Processed images: 1")) << c.kind;
+    }
+}
+
 TEST(PdfText, FailingImageIsLoggedAndSkipped)
 {
     test::ScratchDir dir;
@@ -93,8 +158,8 @@ TEST(PdfText, FailingImageIsLoggedAndSkipped)
     test::LogCapture logs;
     const QString text = pdf_text(dir.file("mixed.pdf"), TextOptions{});
     EXPECT_TRUE(text.contains("Москва")) << text.toStdString();
-    EXPECT_TRUE(logs.contains("Error processing image /Im1 on page 1 of mixed.pdf"));
-    EXPECT_TRUE(logs.contains("Error processing image /Im2 on page 1 of mixed.pdf: JBIG2"));
+    EXPECT_TRUE(logs.contains("Error processing image /Im1 on page 1 of mixed.pdf (filter /FlateDecode): "));
+    EXPECT_TRUE(logs.contains("Error processing image /Im2 on page 1 of mixed.pdf (filter /JBIG2Decode): JBIG2"));
     EXPECT_TRUE(logs.contains("... Processed images: 1"));
 }
 

@@ -205,6 +205,34 @@ TEST(Startup, StartCodeOnAFolderRunsTheSearchBeforeTheEventLoop) {
     EXPECT_EQ(process.exitCode(), 0);
 }
 
+TEST(Startup, HelpPrintsHowToStartAndUnknownOptionsEndWithCode2) {
+    ScratchDir dir;
+    // No config.ini: a terminal user gets the help whatever state the installation is in.
+    const QString exe = install_copy(dir);
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        QProcess process;
+        process.setProcessEnvironment(offscreen_environment(dir));
+        process.start(exe, {flag});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        for (const char* part : {"korval --batch", "korval --shell", "--output", "--documents", "register ПУТЬ",
+                                 "0  Поиск пересечений со словарями", "1  Поиск пересечений в документах",
+                                 "2  Извлечь только объекты и реквизиты", "3  Извлечь текст из документов",
+                                 "4  Открыть пустую схему", "5  Первая проверка по объектам и реквизитам"})
+            EXPECT_TRUE(out.contains(QString::fromUtf8(part))) << part << "\n" << out.toStdString();
+    }
+    QProcess process;
+    process.setProcessEnvironment(offscreen_environment(dir));
+    process.start(exe, {dir.file("docs"), "--frobnicate"});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("неизвестный параметр --frobnicate"));
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+}
+
 #ifndef _WIN32
 // A "Temp" that leads to the home folder through a link is refused, and the home keeps its files.
 TEST(Startup, TemporaryFolderLinkedToHomeIsRefusedAndNothingIsDeleted) {

@@ -17,9 +17,13 @@
 #include <QMainWindow>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+
 
 namespace korval {
 namespace {
@@ -378,6 +382,115 @@ TEST_F(DialogueTest, GraphButtonOfTheResultsWindowOpensAKeptGraphWindow) {
     results->close();
     QApplication::processEvents();
     EXPECT_EQ(d->graph_windows().size(), 2u);
+}
+
+QMessageBox* visible_waiting_box() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && box->objectName() == "waiting_box")
+            return box;
+    return nullptr;
+}
+
+TEST_F(DialogueTest, SearchRunsBesideTheInterfaceWithProgressAndStopsOnCancel) {
+    set("Запись истории объектов в .json файл (логирование)", true);
+    // Enough documents that the run is still reading when the first progress line is shown.
+    constexpr int COUNT = 400;
+    QByteArray text;
+    for (int line = 0; line < 60; ++line)
+        text += "Поставщик ООО \"Ромашка\", ИНН 7707083893, тел. +7 (916) 123-45-67, почта info@romashka.ru\n";
+    for (int i = 0; i < COUNT; ++i) test::write_file(dir.file(QString("many/d%1.txt").arg(i, 3, 10, QChar('0'))), text);
+    document("a.txt", "ИНН 7707083893");
+    document("c.txt", "ИНН 7707083893");
+    auto d = dialogue();
+    d->show_dialogue_by_version("extended");
+    d->set_directory_path(dir.file("many"));
+
+    QStringList seen;
+    bool clicked = false;
+    bool entry_disabled = false;
+    Ui_MainWindow* second = reinterpret_cast<Ui_MainWindow*>(1);
+    QTimer watcher;
+    watcher.setInterval(1);
+    // Runs on the interface thread: it only ticks while the interface handles events during the run.
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QMessageBox* box = visible_waiting_box();
+        if (!box) return;
+        seen << box->windowTitle() + "|" + box->text();
+        if (clicked || !box->text().contains("Обработано документов: ")) return;
+        entry_disabled = !d->extended_window()->isEnabled();
+        second = d->start_searching({dir.file("docs/a.txt")});  // refused while one runs
+        for (QPushButton* button : box->findChildren<QPushButton*>())
+            if (button->text() == "Отмена") button->click();
+        clicked = true;
+        seen << box->windowTitle() + "|" + box->text();
+    });
+    watcher.start();
+    Ui_MainWindow* results = d->start_searching();
+    watcher.stop();
+    if (results) results->close();
+
+    ASSERT_TRUE(clicked) << seen.join(" / ").toStdString();
+    EXPECT_EQ(results, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_TRUE(entry_disabled);
+    // The box kept its title and text, counted the documents, and said it was stopping.
+    const QString last = seen.last();
+    EXPECT_TRUE(last.startsWith("Ожидайте|Пожалуйста, подождите, идет")) << last.toStdString();
+    EXPECT_TRUE(last.contains(QString(" из %1").arg(COUNT))) << last.toStdString();
+    EXPECT_FALSE(last.contains(QString("%1 из %1").arg(COUNT))) << last.toStdString();
+    EXPECT_TRUE(last.contains("Остановка")) << last.toStdString();
+    EXPECT_TRUE(prompter.texts_of(MessageKind::Information)
+                    .contains("Работа с документами отменена. Результаты не сохранены, отчет не открыт."));
+    // Nothing of the stopped run was written; the dialogue is usable again.
+    const std::string stored = stored_settings().dump();
+    EXPECT_EQ(stored.find("d000.txt"), std::string::npos) << stored;
+    EXPECT_EQ(d->extended_window()->windowTitle(), "Корвал");
+    EXPECT_TRUE(d->extended_window()->isEnabled());
+    Ui_MainWindow* again = d->start_searching({dir.file("docs/a.txt"), dir.file("docs/c.txt")});
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->tables().contains("ИНН ЮЛ"));
+    again->close();
+}
+
+TEST_F(DialogueTest, SearchOverAMissingPathOrAnEmptyFolderSaysSo) {
+    QDir().mkpath(dir.file("empty/inner"));
+    const struct {
+        StartMode mode;
+        QString folder;
+        QString said;
+    } cases[] = {
+        {StartMode::ProcessNoLists, dir.file("nowhere"), "Путь не найден: " + dir.file("nowhere")},
+        {StartMode::ProcessAllObjects, dir.file("nowhere"), "Путь не найден: " + dir.file("nowhere")},
+        {StartMode::ProcessNoLists, dir.file("empty"), "В папке нет документов выбранных форматов: " + dir.file("empty")},
+        {StartMode::ProcessAllObjects, dir.file("empty"), "В папке нет документов выбранных форматов: " + dir.file("empty")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        prompter.messages.clear();
+        auto d = dialogue();
+        StartRequest request;
+        request.mode = c.mode;
+        request.kind = PathKind::Folder;
+        request.folder = c.folder;
+        d->dispatch_start(request);
+        EXPECT_EQ(prompter.texts_of(MessageKind::Warning), QStringList{c.said});
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<Ui_MainWindow*>(widget) && widget->isVisible()) << "no empty results window";
+        EXPECT_EQ(d->extended_window()->windowTitle(), "Корвал");
+    }
+}
+
+TEST_F(DialogueTest, DocumentsThatCannotBeReadAreCountedAfterTheSearch) {
+    document("a.txt", "ИНН 7707083893");
+    document("b.txt", "ИНН 7707083893");
+    document("broken.pdf", "%PDF-1.4 the rest of the file is lost");  // damaged: no reader can open it
+    auto d = dialogue();
+    Ui_MainWindow* results =
+        d->start_searching({dir.file("docs/a.txt"), dir.file("docs/broken.pdf"), dir.file("docs/b.txt")});
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->tables().contains("ИНН ЮЛ"));
+    EXPECT_EQ(prompter.texts_of(MessageKind::Warning), QStringList{"Пропущено объектов: 1."});
+    results->close();
 }
 
 }  // namespace

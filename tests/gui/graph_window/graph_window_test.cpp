@@ -5,6 +5,7 @@
 #include "documents/picture_formats.h"
 #include "graph_window/query_window.h"
 #include "graph_window/worker.h"
+#include "common/run_control.h"
 
 #include "support/search_environment.h"
 #include "support/test_support.h"
@@ -24,6 +25,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -161,7 +164,14 @@ protected:
 TEST_F(GraphWindowTest, FrameIsBuiltInItsOrder) {
     auto window = make_window();
     EXPECT_EQ(window->root_window()->windowTitle(), QStringLiteral("Корвал"));
-    EXPECT_EQ(window->root_window()->size(), QSize(1500, 800));
+    // 1500 x 800 as planned, or smaller where the screen has less room: never past its edges.
+    QMainWindow* root = window->root_window();
+    const QRect available = root->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(root->frameGeometry()));
+    if (available.width() >= 1600 && available.height() >= 900)
+        EXPECT_EQ(root->size(), QSize(1500, 800));
+    else
+        EXPECT_EQ(root->size(), root->size().boundedTo(QSize(1500, 800)));
     EXPECT_EQ(window->canvas_window()->windowTitle(), QStringLiteral("Схема"));
     EXPECT_TRUE(window->mdi_area()->isVisible());
     EXPECT_FALSE(window->card_area()->isVisible());
@@ -270,6 +280,83 @@ TEST_F(GraphWindowTest, EachTaskReportsThroughItsOwnCarrierAndFinishedTasksAreDr
     ASSERT_EQ(prompter->boxes.size(), 2u);
     EXPECT_EQ(prompter->boxes[0].text, "сообщение первая");
     EXPECT_TRUE(window->logs()->toPlainText().contains("статус первая"));
+}
+
+TEST_F(GraphWindowTest, DocumentTaskShowsProgressInItsBoxAndStopsOnCancel) {
+    auto window = make_window();
+    auto control = std::make_shared<RunControl>();
+    std::atomic<int> done = 0;
+    bool done_called = false;
+    GraphTask task;
+    task.work = [control, &done](TaskReporter&) -> std::any {
+        const QDeadlineTimer deadline(30000);
+        for (int i = 1; i <= 1000000 && !deadline.hasExpired(); ++i) {
+            control->throw_if_cancelled();
+            QThread::usleep(200);
+            control->report(i, 1000000, QStringLiteral("документ"));
+            done = i;
+        }
+        return 0;
+    };
+    task.done = [&](std::any) { done_called = true; };
+    task.status = QStringLiteral("Добавление документов на схему");
+    task.control = control;
+    task.waiting_text = QStringLiteral("Пожалуйста, подождите, идет извлечение объектов из документов");
+    window->work_with_threads(std::move(task));
+
+    // The box is the window's: the interface keeps handling events while the task reads.
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(wait_for([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QMessageBox*>(widget); found && found->isVisible() && found->objectName() == "waiting_box")
+                box = found;
+        return box && box->text().contains(" из 1000000");
+    }));
+    EXPECT_EQ(box->windowTitle(), "Ожидайте");
+    EXPECT_TRUE(box->text().startsWith("Пожалуйста, подождите, идет извлечение объектов из документов\n\nОбработано документов: "));
+    QPointer<QMessageBox> watched(box);
+    for (QPushButton* button : box->findChildren<QPushButton*>())
+        if (button->text() == "Отмена") button->click();
+    ASSERT_TRUE(wait_for([&] { return window->workers().empty(); }));
+
+    EXPECT_LT(done.load(), 1000000);
+    EXPECT_FALSE(done_called);
+    EXPECT_TRUE(!watched || !watched->isVisible());
+    ASSERT_EQ(prompter->boxes.size(), 1u);
+    EXPECT_EQ(prompter->boxes[0].text, "Выполнение отменено пользователем. Результаты прерванной задачи на схему не добавлены.");
+    EXPECT_EQ(window->status_line()->toPlainText(), "Выполнение отменено");
+}
+
+TEST_F(GraphWindowTest, DocumentsThatCannotBeReadAreCountedInOneMessage) {
+    GraphVisualization window(inputs());
+    test::write_file(temp.file("docs/a.txt"), "ИНН 7707083893");
+    test::write_file(temp.file("docs/broken.pdf"), "%PDF-1.4 the rest of the file is lost");
+    env.settings.formats()[".pdf"] = true;
+    window.add_documents({temp.file("docs")});
+    ASSERT_TRUE(wait_for([&] { return window.status_line()->toPlainText() == "Выполнено"; }));
+    ASSERT_EQ(prompter->boxes.size(), 1u);
+    EXPECT_EQ(prompter->boxes[0].title, "Внимание");
+    EXPECT_EQ(prompter->boxes[0].text, "Пропущено объектов: 1.");
+    EXPECT_TRUE(window.has_node("7707083893"));
+
+    // A folder that cannot be listed, in the listing of "Добавить файлы на схему".
+    prompter->boxes.clear();
+    window.add_files(temp.file("gone"));
+    ASSERT_TRUE(wait_for([&] { return !prompter->boxes.empty(); }));
+    EXPECT_EQ(prompter->boxes[0].text, "Пропущено объектов: 1.");
+}
+
+TEST_F(GraphWindowTest, DocumentTheSystemCannotOpenSaysSo) {
+    auto window = make_window();
+    // No program to open documents with: the system's opener cannot even be found.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", temp.path().toLocal8Bit());
+    test::write_file(temp.file("a.txt"), "текст");
+    window->open_with_system_program(temp.file("a.txt"));
+    qputenv("PATH", path);
+    ASSERT_TRUE(wait_for([&] { return !prompter->boxes.empty(); }));
+    EXPECT_EQ(prompter->boxes[0].kind, MessageKind::Critical);
+    EXPECT_EQ(prompter->boxes[0].text, "Не удалось открыть документ: " + temp.file("a.txt"));
 }
 
 TEST_F(GraphWindowTest, DropsBecomeDocumentsPicturesOrTemporaryText) {

@@ -1,11 +1,15 @@
 #include "results_fixture.h"
 
+#include "app/screen_fit.h"
 #include "search/result_workbook.h"
 #include "graph_window/graph_visualization.h"
 #include "search/results_texts.h"
 #include "tables/qtable_with_copy.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QScreen>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +18,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +241,61 @@ TEST(ResultsWindow, OpensSelectedDocumentsByFileAddress) {
     window->button(texts::OPEN_DOCUMENT)->click();
     ASSERT_EQ(f.opened.size(), 1u);
     EXPECT_EQ(f.opened[0], QUrl::fromLocalFile(f.dir.file("docs/a.txt")));
+    EXPECT_TRUE(f.prompter.messages.empty());
+
+    // The system refuses at once, or its opener (not even on the search path here) fails later: an
+    // error box names the document either way.
+    const QString refused = "Не удалось открыть документ: " + f.dir.file("docs/a.txt");
+    window->open_url = [](const QUrl&) { return false; };
+    window->button(texts::OPEN_DOCUMENT)->click();
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(f.prompter.messages[0].kind, MessageKind::Critical);
+    EXPECT_EQ(f.prompter.messages[0].text, refused);
+
+    // The window's own way of handing documents to the system.
+    auto real = std::make_unique<Ui_MainWindow>(f.inputs(), &f.prompter);
+    real->tabs()->setCurrentWidget(real->interface_table("E-mail"));
+    QTableWithCopy* real_table = real->interface_table("E-mail");
+    real_table->clearSelection();
+    real_table->selectionModel()->select(real_table->model()->index(0, column_of(real_table, "a.txt")),
+                                         QItemSelectionModel::Select);
+    const QByteArray search_path = qgetenv("PATH");
+    qputenv("PATH", f.dir.file("no-programs").toLocal8Bit());
+    real->button(texts::OPEN_DOCUMENT)->click();
+    qputenv("PATH", search_path);
+    const QDeadlineTimer deadline(10000);
+    while (f.prompter.messages.size() < 2 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    ASSERT_EQ(f.prompter.messages.size(), 2u);
+    EXPECT_EQ(f.prompter.messages[1].text, refused);
+    EXPECT_FALSE(f.prompter.messages[1].informative.isEmpty());
+}
+
+TEST(ResultsWindow, StaysInsideTheAvailableScreenWithEveryButtonWhole) {
+    ResultsFixture f;
+    f.document("Договор поставки оборудования номер 15.txt", "office@romashka.ru, ИНН 7707083893\n");
+    f.document("Акт сверки взаимных расчетов за 2023 год.txt", "office@romashka.ru, ИНН 7707083893\n");
+    auto window = f.window();
+    // On the screen it opens on (offscreen here) the window lies inside the available area.
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()))
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+
+    // On a 1600x900 screen it keeps its planned 1350x680, and its buttons are whole and inside it.
+    const QRect screen(0, 0, 1600, 900);
+    window->resize(1350, 680);
+    keep_inside_screen(window.get(), screen);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(1350, 680));
+    EXPECT_TRUE(screen.contains(window->frameGeometry()));
+    for (QPushButton* button : window->buttons()) {
+        const QRect place(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(window->rect().contains(place)) << button->text().toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    }
+    window->close();
 }
 
 TEST(ResultsWindow, SavesReportThroughTheDialog) {

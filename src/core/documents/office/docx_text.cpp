@@ -11,10 +11,15 @@ namespace korval {
 
 namespace {
 
-constexpr std::int64_t DOCUMENT_PART_LIMIT = std::int64_t{1} << 30;
+// The main part of the largest real documents stays in the tens of megabytes. A run of text is taken
+// whole by the XML reader, so the inflated part is capped where one run of it, held as text, still
+// keeps the document well under a gigabyte.
+constexpr std::int64_t DOCUMENT_PART_LIMIT = std::int64_t{1} << 28;
 // Real documents nest a few dozen elements deep. A hostile part nests millions (a few bytes each,
 // compressing to nothing), and every open element costs the parser memory.
 constexpr int MAX_ELEMENT_DEPTH = 1024;
+// Far beyond any real document (128 million characters, 256 MB of text).
+constexpr qsizetype MAX_TEXT_SIZE = qsizetype{1} << 27;
 
 bool is_wordprocessing(QStringView uri) {
     return uri == QLatin1String("http://schemas.openxmlformats.org/wordprocessingml/2006/main") ||
@@ -54,6 +59,8 @@ QString docx_text(const QString& path) {
             } else if (!open_paragraphs.empty() && name == QLatin1String("t")) {
                 open_paragraphs.back().text += xml.readElementText(QXmlStreamReader::SkipChildElements);
                 open_paragraphs.back().has_content = true;
+                if (result.size() + open_paragraphs.back().text.size() > MAX_TEXT_SIZE)
+                    throw DocumentError("document text is too large");
                 --depth;
             } else if (!open_paragraphs.empty() && name == QLatin1String("br")) {
                 open_paragraphs.back().text += QLatin1Char('\n');
@@ -69,6 +76,7 @@ QString docx_text(const QString& path) {
             if (!first) result += QLatin1String("\r\n");
             result += paragraph.text;
             first = false;
+            if (result.size() > MAX_TEXT_SIZE) throw DocumentError("document text is too large");
         }
     }
     if (xml.hasError()) {

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+
 #include <optional>
 
 namespace korval {
@@ -93,26 +95,51 @@ ExpressReading read_workbook(const QString& path, const ExpressTypes& types) {
     return builder.take();
 }
 
+// Read in blocks and parsed as it comes: a large CSV file is never held whole, and one without the type
+// column is put down after its first line.
+constexpr qint64 CSV_BLOCK_SIZE = qint64{4} << 20;
+
 ExpressReading read_csv(const QString& path, const ExpressTypes& types, const TextOptions& options) {
     log().info("Express reading of special document (CSV)");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw DocumentError("cannot open file: " + file.errorString().toStdString());
-    const std::optional<QString> text = decode_with_chain(file.readAll(), options);
-    if (!text) return {};
-    const std::vector<QStringList> records = parse_semicolon_csv(*text);
-    if (records.empty()) return {};
-    const int column = type_column(records.front());
-    if (column < 0) return {};
+    CsvRecordParser parser(CsvDialect{QLatin1Char(';'), QLatin1Char('"')});
     ReadingBuilder builder;
-    for (size_t row = 1; row < records.size(); ++row) {
-        const QStringList& fields = records[row];
-        if (column + 1 >= fields.size()) continue;
+    int column = -1;
+    int row = 0;
+    const auto on_record = [&](QStringList& fields) {
+        if (row++ == 0) {
+            column = type_column(fields);
+            return column >= 0;
+        }
+        if (column + 1 >= fields.size()) return true;
         const QString type = fields.at(column).trimmed();
-        if (!known(types, type)) continue;
+        if (!known(types, type)) return true;
         // An empty value names no object.
         const QString& value = fields.at(column + 1);
-        if (!value.isEmpty()) builder.add(type, value, ExpressPosition{-1, static_cast<int>(row)});
+        if (!value.isEmpty()) builder.add(type, value, ExpressPosition{-1, row - 1});
+        return true;
+    };
+    QByteArray buffer;
+    while (true) {
+        const qint64 wanted = CSV_BLOCK_SIZE - buffer.size();
+        const QByteArray read = file.read(std::max<qint64>(wanted, 0));
+        if (file.error() != QFileDevice::NoError)
+            throw DocumentError("cannot read file: " + file.errorString().toStdString());
+        buffer += read;
+        const bool last = file.atEnd() || read.isEmpty();
+        if (buffer.isEmpty()) break;
+        const qsizetype end = last ? buffer.size() : text_block_end(buffer.constData(), buffer.size());
+        const std::optional<QString> text = decode_with_chain(QByteArray::fromRawData(buffer.constData(), end), options);
+        if (!text) return {};
+        buffer = buffer.mid(end);
+        if (!parser.feed(*text, on_record)) break;  // no type column
+        if (last) {
+            parser.finish(on_record);
+            break;
+        }
     }
+    if (column < 0) return {};
     return builder.take();
 }
 

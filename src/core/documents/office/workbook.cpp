@@ -23,7 +23,15 @@ std::unique_ptr<WorkbookReader> open_workbook(const QString& path) {
 
 void SheetCellBudget::spend(std::uint64_t cells) {
     m_spent += cells;
-    if (m_spent > MAX_SHEET_CELLS) throw DocumentError("sheet has too many cells");
+    if (m_spent > m_limit) throw DocumentError("sheet has too many cells");
+}
+
+void add_shared_string(QStringList& table, qint64& bytes, QString text) {
+    // What a string costs in memory: its characters, its header and its place in the table.
+    bytes += 2 * qint64(text.size()) + 32;
+    if (table.size() >= MAX_SHARED_STRINGS || bytes > MAX_SHARED_STRING_BYTES)
+        throw DocumentError("the shared strings of the workbook are too large");
+    table << std::move(text);
 }
 
 QString cell_value_text(const Cell& cell) {

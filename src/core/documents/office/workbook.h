@@ -7,6 +7,10 @@
 // ".xlsx" sheet declares; a row reaching beyond a declared range is delivered whole. Row indexes
 // are the sheet's own row numbers, 0-based.
 //
+// A sparse sheet whose rectangle would exceed MAX_PADDED_CELLS (one stray cell at XFD5000 below a
+// table of 14 rows) is visited without the padding: each row as stored, up to its last stored cell,
+// and the rows between as empty rows. Every stored cell is delivered either way.
+//
 // Cell texts:
 //   Text     the string as stored;
 //   Number   number_to_text of the value (12.0 -> "12", 12.5 -> "12.5");
@@ -17,6 +21,7 @@
 //   Empty    "".
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -44,23 +49,36 @@ public:
                             const std::function<bool(int row_index, const std::vector<Cell>& cells)>& on_row) = 0;
 };
 
-// The most cells one sheet visit hands on, padding included: a million rows of 64 columns, beyond
-// any real sheet. A few bytes of file can declare a range of billions of empty cells, and every
-// reader visits each of them, so a sheet over this is refused as damaged.
+// The most cells one sheet visit hands on, the empty cells before a row's stored ones included (the
+// padding of a dense sheet stays within MAX_PADDED_CELLS): a few bytes of file can hold a cell far out,
+// and every reader visits each cell handed on. ".xlsx" sheets are streamed, so this bounds time.
 inline constexpr std::uint64_t MAX_SHEET_CELLS = std::uint64_t{1} << 26;
+// An ".xls" sheet is held until its end: at most the BIFF8 grid (65536 rows of 256 columns) of stored
+// cells, at a few dozen bytes a cell.
+inline constexpr std::uint64_t MAX_XLS_SHEET_CELLS = std::uint64_t{1} << 24;
 
-// The most shared strings a workbook may list; an empty entry takes a few bytes of file each, and
-// beyond this the table alone would fill the memory.
-inline constexpr qsizetype MAX_SHARED_STRINGS = qsizetype{1} << 25;
+// The largest rectangle a sheet is padded to (sixteen million cells: 65536 rows of 256 columns).
+inline constexpr std::uint64_t MAX_PADDED_CELLS = std::uint64_t{1} << 24;
 
-// Counts the cells of a sheet visit; throws DocumentError once they pass MAX_SHEET_CELLS.
+// The shared-string table of a workbook is held whole: at most this many entries and this much memory
+// (an empty entry takes a few bytes of file each, a long one a few bytes of compressed file per character).
+inline constexpr qsizetype MAX_SHARED_STRINGS = qsizetype{1} << 24;
+inline constexpr qint64 MAX_SHARED_STRING_BYTES = qint64{256} << 20;
+
+// Counts cells; throws DocumentError once they pass `limit`.
 class SheetCellBudget {
 public:
+    explicit SheetCellBudget(std::uint64_t limit = MAX_SHEET_CELLS) : m_limit(limit) {}
     void spend(std::uint64_t cells);
 
 private:
+    std::uint64_t m_limit;
     std::uint64_t m_spent = 0;
 };
+
+// Adds to a shared-string table while it stays within MAX_SHARED_STRINGS and MAX_SHARED_STRING_BYTES;
+// throws DocumentError beyond.
+void add_shared_string(QStringList& table, qint64& bytes, QString text);
 
 // Opens by extension (".xlsx", ".xls", any letter case). Throws DocumentError on a file that
 // cannot be read as a workbook or has another extension.

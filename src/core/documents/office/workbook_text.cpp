@@ -7,8 +7,9 @@ namespace korval {
 
 namespace {
 
-// Far beyond any real workbook; stops a sheet of declared-but-empty rows from exhausting memory.
-constexpr qsizetype MAX_TEXT_SIZE = qsizetype{1} << 29;
+// Far beyond any real workbook (128 million characters, 256 MB); stops a workbook of millions of
+// short cells from exhausting memory.
+constexpr qsizetype MAX_TEXT_SIZE = qsizetype{1} << 27;
 
 }  // namespace
 

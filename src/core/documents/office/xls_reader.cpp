@@ -15,7 +15,8 @@ namespace korval {
 
 namespace {
 
-constexpr qint64 MAX_FILE_SIZE = qint64{1} << 30;
+// The file is read whole and its workbook stream copied out of it: twice this in memory.
+constexpr qint64 MAX_FILE_SIZE = qint64{256} << 20;
 
 enum RecordId : std::uint16_t {
     FORMULA = 0x0006,
@@ -174,10 +175,9 @@ void XlsReader::read_globals() {
                 data.skip(4);
                 const std::uint32_t unique = data.u32();
                 // A count larger than the strings present is tolerated; missing indexes fail later.
-                for (std::uint32_t i = 0; i < unique && !data.at_end(); ++i) {
-                    if (m_shared_strings.size() >= MAX_SHARED_STRINGS) throw DocumentError("too many shared strings");
-                    m_shared_strings << data.unicode_string(2);
-                }
+                qint64 bytes = 0;
+                for (std::uint32_t i = 0; i < unique && !data.at_end(); ++i)
+                    add_shared_string(m_shared_strings, bytes, data.unicode_string(2));
                 break;
             }
             default: break;
@@ -202,13 +202,29 @@ void XlsReader::read_sheet(int sheet,
     if (!cursor.next(record) || record.id != BOF) throw DocumentError("sheet data is missing");
 
     // Only the stored cells are kept until the end: a record of a few bytes may name any of 65536
-    // columns, and padding every row to it here would let a small file fill the memory.
-    std::vector<std::vector<std::pair<std::uint16_t, Cell>>> rows;
+    // columns, and padding every row to it here would let a small file fill the memory. Numbers are
+    // kept as numbers; their text is made when the row is handed on.
+    struct StoredCell {
+        std::uint16_t column = 0;
+        std::uint16_t xf = 0;
+        CellKind kind = CellKind::Empty;
+        double number = 0;
+        QString text;
+    };
+    std::vector<std::vector<StoredCell>> rows;
     size_t width = 0;
-    const auto put = [&](std::uint16_t row, std::uint16_t column, Cell cell) {
+    SheetCellBudget budget(MAX_XLS_SHEET_CELLS);
+    const auto store = [&](std::uint16_t row, StoredCell cell) {
+        budget.spend(1);
         if (rows.size() <= row) rows.resize(row + 1u);
-        rows[row].emplace_back(column, std::move(cell));
-        width = std::max<size_t>(width, column + 1u);
+        width = std::max<size_t>(width, cell.column + 1u);
+        rows[row].push_back(std::move(cell));
+    };
+    const auto put = [&](std::uint16_t row, std::uint16_t column, Cell cell) {
+        store(row, StoredCell{column, 0, cell.kind, cell.number, std::move(cell.text)});
+    };
+    const auto put_number = [&](std::uint16_t row, std::uint16_t column, double value, std::uint16_t xf) {
+        store(row, StoredCell{column, xf, CellKind::Number, value, QString()});
     };
 
     int nested = 0;  // charts embedded in the sheet bring their own BOF .. EOF
@@ -228,13 +244,13 @@ void XlsReader::read_sheet(int sheet,
             case NUMBER: {
                 BiffData data(cursor.payload(record));
                 const std::uint16_t row = data.u16(), column = data.u16(), xf = data.u16();
-                put(row, column, number_or_date(data.f64(), xf));
+                put_number(row, column, data.f64(), xf);
                 break;
             }
             case RK: {
                 BiffData data(cursor.payload(record));
                 const std::uint16_t row = data.u16(), column = data.u16(), xf = data.u16();
-                put(row, column, number_or_date(decode_rk(data.u32()), xf));
+                put_number(row, column, decode_rk(data.u32()), xf);
                 break;
             }
             case MULRK: {
@@ -244,7 +260,7 @@ void XlsReader::read_sheet(int sheet,
                 const qsizetype count = (data.size() - 6) / 6;
                 for (qsizetype i = 0; i < count; ++i, ++column) {
                     const std::uint16_t xf = data.u16();
-                    put(row, column, number_or_date(decode_rk(data.u32()), xf));
+                    put_number(row, column, decode_rk(data.u32()), xf);
                 }
                 break;
             }
@@ -281,7 +297,7 @@ void XlsReader::read_sheet(int sheet,
                 data.skip(6);
                 if (data.u16() != 0xFFFF) {
                     data.seek(result);
-                    put(row, column, number_or_date(data.f64(), xf));
+                    put_number(row, column, data.f64(), xf);
                     break;
                 }
                 data.seek(result);
@@ -312,9 +328,16 @@ void XlsReader::read_sheet(int sheet,
         }
     }
 
-    SheetCellBudget budget;
-    budget.spend(static_cast<std::uint64_t>(rows.size()) * width);
-    const std::vector<Cell> empty_row(width);
+    // A sparse sheet is handed on without the padding (see workbook.h).
+    const bool pad = static_cast<std::uint64_t>(rows.size()) * width <= MAX_PADDED_CELLS;
+    const std::vector<Cell> empty_row(pad ? width : 0);
+    // Everything is stored already: what would be handed on is counted before anything is.
+    SheetCellBudget handed_on;
+    for (const auto& stored : rows) {
+        size_t row_width = empty_row.size();
+        for (const StoredCell& cell : stored) row_width = std::max<size_t>(row_width, cell.column + 1u);
+        handed_on.spend(row_width);
+    }
     std::vector<Cell> cells;
     for (size_t index = 0; index < rows.size(); ++index) {
         auto& stored = rows[index];
@@ -322,9 +345,13 @@ void XlsReader::read_sheet(int sheet,
             if (!on_row(static_cast<int>(index), empty_row)) return;
             continue;
         }
-        cells.assign(width, Cell{});
-        for (auto& [column, cell] : stored) cells[column] = std::move(cell);  // a later record wins
-        std::vector<std::pair<std::uint16_t, Cell>>().swap(stored);  // what was handed on is no longer needed
+        size_t row_width = empty_row.size();
+        for (const StoredCell& cell : stored) row_width = std::max<size_t>(row_width, cell.column + 1u);
+        cells.assign(row_width, Cell{});
+        for (StoredCell& cell : stored)  // a later record wins
+            cells[cell.column] = cell.kind == CellKind::Number ? number_or_date(cell.number, cell.xf)
+                                                               : Cell{cell.kind, std::move(cell.text), cell.number};
+        std::vector<StoredCell>().swap(stored);  // what was handed on is no longer needed
         if (!on_row(static_cast<int>(index), cells)) return;
     }
 }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 
@@ -16,7 +17,7 @@ namespace {
 
 // Caps on inflated part sizes. Sheets are streamed, so their cap bounds time, not memory.
 constexpr std::int64_t SMALL_PART_LIMIT = std::int64_t{64} << 20;
-constexpr std::int64_t SHARED_STRINGS_LIMIT = std::int64_t{1} << 30;
+constexpr std::int64_t SHARED_STRINGS_LIMIT = std::int64_t{256} << 20;
 constexpr std::int64_t SHEET_LIMIT = std::int64_t{4} << 30;
 constexpr int MAX_COLUMNS = 16384;
 constexpr int MAX_ROWS = 1048576;
@@ -226,33 +227,38 @@ void XlsxReader::read_styles(const QString& part) {
 void XlsxReader::read_shared_strings(const QString& part) {
     const auto device = m_zip->open(part, SHARED_STRINGS_LIMIT);
     QXmlStreamReader xml(device.get());
+    qint64 bytes = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si")) continue;
-        if (m_shared_strings.size() >= MAX_SHARED_STRINGS) throw DocumentError("too many shared strings");
         QString text;
         collect_text(xml, text);
-        m_shared_strings << decode_escapes(std::move(text));
+        add_shared_string(m_shared_strings, bytes, decode_escapes(std::move(text)));
     }
     if (xml.hasError()) fail_xml(xml, device.get(), part);
 }
 
-int XlsxReader::measure_sheet_width(const QString& part) const {
+XlsxReader::Extent XlsxReader::measure_sheet(const QString& part) const {
     const auto device = m_zip->open(part, SHEET_LIMIT);
     QXmlStreamReader xml(device.get());
-    int width = 0;
+    Extent extent;
     int column = -1;
+    int last_row = -1;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         if (xml.name() == QLatin1String("row")) {
             column = -1;
+            bool ok = false;
+            const int index = xml.attributes().value(QLatin1String("r")).toInt(&ok) - 1;
+            last_row = ok && index > last_row ? std::min(index, MAX_ROWS - 1) : last_row + 1;
         } else if (xml.name() == QLatin1String("c")) {
             const int at = column_of(xml.attributes().value(QLatin1String("r")));
             column = at > column ? at : column + 1;
-            if (column < MAX_COLUMNS && column + 1 > width) width = column + 1;
+            if (column < MAX_COLUMNS && column + 1 > extent.width) extent.width = column + 1;
         }
     }
     if (xml.hasError()) fail_xml(xml, device.get(), part);
-    return width;
+    extent.rows = last_row + 1;
+    return extent;
 }
 
 void XlsxReader::read_sheet(int sheet,
@@ -265,6 +271,9 @@ void XlsxReader::read_sheet(int sheet,
     QXmlStreamReader xml(device.get());
 
     int width = -1;  // from <dimension> when it names a range, else measured before the data
+    int rows = 0;    // likewise
+    bool pad = true;  // rows padded to the width (false for a sparse sheet, see workbook.h)
+    std::uint64_t padded = 0;
     int last_row = -1;
     std::vector<Cell> row;
     std::vector<Cell> empty_row;
@@ -304,12 +313,21 @@ void XlsxReader::read_sheet(int sheet,
             const QStringView reference = xml.attributes().value(QLatin1String("ref"));
             const qsizetype colon = reference.indexOf(QLatin1Char(':'));
             if (colon > 0) {
-                const int end = column_of(reference.mid(colon + 1));
+                const QStringView end_cell = reference.mid(colon + 1);
+                const int end = column_of(end_cell);
                 if (end >= 0 && end < MAX_COLUMNS) width = end + 1;
+                qsizetype digits = 0;
+                while (digits < end_cell.size() && !end_cell.at(digits).isDigit()) ++digits;
+                rows = std::clamp(end_cell.mid(digits).toInt(), 0, MAX_ROWS);
             }
         } else if (name == QLatin1String("sheetData")) {
-            if (width < 0) width = measure_sheet_width(part);
-            empty_row.assign(static_cast<size_t>(width), Cell{});
+            if (width < 0) {
+                const Extent extent = measure_sheet(part);
+                width = extent.width;
+                rows = extent.rows;
+            }
+            pad = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(width) <= MAX_PADDED_CELLS;
+            if (pad) empty_row.assign(static_cast<size_t>(width), Cell{});
         } else if (name == QLatin1String("row")) {
             bool ok = false;
             int index = xml.attributes().value(QLatin1String("r")).toInt(&ok) - 1;
@@ -317,6 +335,7 @@ void XlsxReader::read_sheet(int sheet,
             if (index >= MAX_ROWS) throw DocumentError("row number out of range in " + part.toStdString());
             row.clear();
             int column = -1;
+            std::uint64_t stored = 0;
             while (xml.readNextStartElement()) {
                 if (xml.name() != QLatin1String("c")) {
                     xml.skipCurrentElement();
@@ -344,13 +363,23 @@ void XlsxReader::read_sheet(int sheet,
                     }
                 }
                 if (column >= MAX_COLUMNS) continue;
+                ++stored;
                 if (row.size() <= static_cast<size_t>(column)) row.resize(static_cast<size_t>(column) + 1);
                 row[static_cast<size_t>(column)] =
                     make_cell(type, style, has_value, std::move(value), has_inline, std::move(inline_text));
             }
             if (xml.hasError()) break;
+            budget.spend(stored);
+            if (pad) {
+                // A dimension that understates the sheet is caught here: the padding stops at the cap.
+                padded += static_cast<std::uint64_t>(index - last_row) * empty_row.size();
+                if (padded > MAX_PADDED_CELLS) {
+                    pad = false;
+                    empty_row.clear();
+                }
+            }
             if (row.size() < empty_row.size()) row.resize(empty_row.size());
-            budget.spend(static_cast<std::uint64_t>(index - last_row - 1) * empty_row.size() + row.size());
+            budget.spend(row.size() - std::min<std::uint64_t>(row.size(), stored));  // the empty cells handed on
             for (int gap = last_row + 1; gap < index; ++gap)
                 if (!on_row(gap, empty_row)) return;
             if (!on_row(index, row)) return;

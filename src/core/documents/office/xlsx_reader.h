@@ -36,7 +36,12 @@ private:
     void read_workbook(const QString& workbook_part);
     void read_styles(const QString& part);
     void read_shared_strings(const QString& part);
-    int measure_sheet_width(const QString& part) const;
+    struct Extent {
+        int width = 0;  // columns
+        int rows = 0;   // last row number
+    };
+    // The sheet's width and rows as its stored rows give them (a pass over the sheet's XML).
+    Extent measure_sheet(const QString& part) const;
 
     std::unique_ptr<ZipArchive> m_zip;
     std::vector<Sheet> m_sheets;
