@@ -110,6 +110,15 @@ int main(int argc, char** argv) {
                 if (name < neighbor) graph.add_edge(name, neighbor);
     });
     timed("clear", [&] { graph.clear_graph(); });
+    timed("add 2,000 nodes on one spot (each placed free)", [&] {
+        for (int i = 0; i < 2000; ++i) {
+            NodeInit init;
+            init.position = Position{0.0, 0.0};
+            init.meta = nlohmann::ordered_json{{"type", types[i % 4]}};
+            graph.add_node(names[i], std::move(init));
+        }
+    });
+    timed("clear again", [&] { graph.clear_graph(); });
     timed("event pass after clearing", [] { QApplication::processEvents(); });
     return 0;
 }

@@ -3,11 +3,14 @@
 // shapes, a 10,000-node chain and a 10,000-node star.
 
 #include "graph_bench.h"
+#include "graph/box_separation.h"
 #include "graph/layouts.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -79,5 +82,41 @@ void BM_HierarchyStar(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(korval::hierarchy_pos(graph, 150, 250, {}));
 }
 BENCHMARK(BM_HierarchyStar)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Separating node rooms after a layout: a layout that left most nodes apart (a spread cloud with a
+// dense middle), and the worst case, every node on one spot.
+std::vector<korval::PlaneBox> cloud_rooms(int count) {
+    Sequence random;
+    std::vector<korval::PlaneBox> rooms;
+    const double field = 280.0 * std::sqrt(static_cast<double>(count)) * 1.5;
+    for (int i = 0; i < count; ++i) {
+        // Every fourth node in a middle a tenth as wide.
+        const double spread = i % 4 == 0 ? field / 10.0 : field;
+        const double x = static_cast<double>(random.next() % 1000000) / 1000000.0 * spread;
+        const double y = static_cast<double>(random.next() % 1000000) / 1000000.0 * spread;
+        rooms.push_back({x, y, 280.0, 250.0});
+    }
+    return rooms;
+}
+
+void BM_SeparateCloud(benchmark::State& state) {
+    const std::vector<korval::PlaneBox> rooms = cloud_rooms(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<korval::PlaneBox> moved = rooms;
+        korval::separate_boxes(moved);
+        benchmark::DoNotOptimize(moved);
+    }
+}
+BENCHMARK(BM_SeparateCloud)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_SeparatePile(benchmark::State& state) {
+    const std::vector<korval::PlaneBox> rooms(static_cast<std::size_t>(state.range(0)), korval::PlaneBox{0, 0, 280.0, 250.0});
+    for (auto _ : state) {
+        std::vector<korval::PlaneBox> moved = rooms;
+        korval::separate_boxes(moved);
+        benchmark::DoNotOptimize(moved);
+    }
+}
+BENCHMARK(BM_SeparatePile)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

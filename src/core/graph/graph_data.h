@@ -9,6 +9,7 @@
 // Everything here runs on the interface thread; background work goes through work_with_threads.
 
 #include "common/ordered_map.h"
+#include "graph/box_grid.h"
 #include "extraction/text_extraction.h"
 #include "graph/edge_format_params.h"
 #include "graph/edge_record.h"
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace korval {
 
@@ -34,6 +36,7 @@ class AbstractStorage;
 class ContextsTable;
 class DocumentsMatchesParser;
 struct DocumentParsingJob;
+struct LayoutGraph;
 struct MatchesGraph;
 
 using ModifiedGraph = OrderedGraph<ModifiedNode, EdgeGraphFactory>;
@@ -200,6 +203,10 @@ private:
     QString join_group(const QStringList& nodes, const QString& group, VisibleOrder& visible);
     void leave_other_group(const QString& node, const ModifiedNode* group);
     std::optional<QString> auto_layout() const;
+    // Moves the laid-out nodes to their places, then apart where their rooms (relative extents with
+    // the border) overlap.
+    void place_separated(const LayoutGraph& input, const std::vector<std::optional<Position>>& positions,
+                         std::vector<PlaneBox> rooms);
     QStringList group_by_types(const QStringList& nodes, VisibleOrder& visible);
     // Hides by limits and formats, unless an enclosing operation does it once at its end.
     void finish_group_change();
@@ -284,6 +291,10 @@ public:
     // Loads what the storage holds under the key; a storage failure is logged and changes nothing.
     // True when loaded.
     virtual bool open_existing_graph(const QString& key);
+    // Saves the graph under the host's autosave key, keeping the state it replaces for "Отменить".
+    // A graph that has not changed since the last autosave is not saved again, so an action that
+    // changed nothing never takes the earlier state away. Nothing without an autosave key.
+    void autosave();
     // "Отменить": back to the state after the action before the last one (the autosave keeps that one
     // state beside the latest). With no such state: "Нет предыдущего сохранения".
     void open_autosave_graph();
@@ -305,8 +316,8 @@ public:
     QString get_formated_edge_data(const QString& first, const QString& second);
 
     // ---- Documents on the graph ----
-    // Documents and folders (a folder stands for its accepted documents), all at one position; their
-    // objects follow when the background reading completes.
+    // Documents and folders (a folder stands for its accepted documents), on a square grid from the
+    // position on; their objects follow when the background reading completes.
     virtual void add_documents(const QStringList& paths, std::optional<Position> position = {});
     // Pictures as documents showing themselves; their text is recognised in the background.
     virtual void add_images(const QStringList& paths);
@@ -405,6 +416,15 @@ public:
     virtual QStringList get_documents_pathes(const QString& title, const std::optional<QString>& filter = {});
     virtual void paste_from_clipboard();
     virtual std::optional<Position> get_view_center_position();
+    // The room a visible node needs on the canvas, relative to its position (the box's top-left
+    // corner): its box and caption with the border that keeps neighbours apart (node_room). Here the
+    // plain 200 × 200 box.
+    virtual PlaneBox node_room(const QString& name);
+    // A new node never covers another: a host with a canvas moves a new visible node whose room
+    // overlaps another's to the nearest free place. Nothing here; never while a graph is loaded.
+    virtual void make_room(const QString& name);
+    // True while load_graph adds the nodes of a document (they keep the places written there).
+    bool loading_graph() const { return m_loading > 0; }
     virtual QStringList types_checkboxes() const;
     virtual AbstractStorage* storage();
     virtual std::optional<QString> autosave_key() const;
@@ -445,6 +465,10 @@ private:
     double m_hide_by_relevance_limit = 0.0;
     int m_hide_by_edges_limit = 0;
     int m_file_index = 0;
+    int m_loading = 0;
+    // The text last autosaved (its hash and length), to know an unchanged graph.
+    std::size_t m_autosaved_hash = 0;
+    std::size_t m_autosaved_length = 0;
 };
 
 }  // namespace korval

@@ -21,6 +21,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <cmath>
+
 namespace korval {
 
 namespace {
@@ -148,13 +150,19 @@ void GraphData::add_documents(const QStringList& paths, std::optional<Position> 
         return;
     }
     const Position at = position.value_or(Position{});
+    // The documents of one call on a square grid from the position on, as far apart as the documents
+    // of a search's graph, so that none lies on another and their objects find room below them.
+    const auto columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(files.size()))));
+    int placed = 0;
     QStringList names;
     QSet<QString> listed;
     for (const QString& file : files) {
         const QString name = document_name(file);
         if (name.isEmpty()) continue;
         NodeInit init;
-        init.position = at;
+        init.position = Position{at.x + (placed % columns) * doc::START_DOCUMENTS_STEP,
+                                 at.y + (placed / columns) * doc::START_DOCUMENTS_STEP};
+        ++placed;
         init.meta = type_meta(QString::fromUtf8(keys::DOCUMENT_TYPE));
         init.data = NodeTypeDataFormat::document_format(file);
         ModifiedNode* node = add_node(name, std::move(init));
@@ -356,7 +364,11 @@ void GraphData::add_documents_start(const MatchesGraph& start, const OrderedMap<
     const QSet<QString> shown(visible.begin(), visible.end());
     for (const QString& name : objects) {
         const ModifiedNode* node = get_node(name);
-        if (node && !node->is_member() && !shown.contains(name) && get_type_to_hide(node->type())) add_node_with_edges(name);
+        if (node && !node->is_member() && !shown.contains(name) && get_type_to_hide(node->type())) {
+            add_node_with_edges(name);
+            // Drawn for the first time, after the groups took their places.
+            make_room(name);
+        }
     }
     if (m_settings.flag(graph_settings::AUTO_VISUAL_GROUPING)) group_visual(objects + made, false);
 }

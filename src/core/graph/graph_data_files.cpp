@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 namespace korval {
 
 using nlohmann::ordered_json;
@@ -196,14 +198,27 @@ void GraphData::save_graph(const QString& key) {
     AbstractStorage* store = storage();
     if (!store) return;
     try {
-        // The autosave keeps the state it replaces: "Отменить" goes back to it.
+        const std::string text = graph_text();
         const auto autosave = autosave_key();
-        if (autosave && key == *autosave && store->contains(utf8(key)))
+        const bool autosaving = autosave && key == *autosave;
+        const std::size_t hash = std::hash<std::string>()(text);
+        if (autosaving && store->contains(utf8(key))) {
+            if (hash == m_autosaved_hash && text.size() == m_autosaved_length) return;
+            // The autosave keeps the state it replaces: "Отменить" goes back to it.
             store->move(utf8(key), utf8(previous_autosave_key(key)));
-        store->save_text(graph_text(), utf8(key));
+        }
+        store->save_text(text, utf8(key));
+        if (autosaving) {
+            m_autosaved_hash = hash;
+            m_autosaved_length = text.size();
+        }
     } catch (const std::exception& error) {
         log().error(percent_format("Could not save the graph to %s: %s", {utf8(key), error.what()}));
     }
+}
+
+void GraphData::autosave() {
+    if (const auto key = autosave_key()) save_graph(*key);
 }
 
 void GraphData::clear_graph() {
@@ -225,28 +240,37 @@ bool GraphData::load_graph(ordered_json document) {
     for (const ordered_json& name : document[file::VISUALIZED]) visualized.insert(json_text(name));
 
     // The document is ours: attributes are moved into the nodes, not copied.
-    for (auto& item : document[file::NODES].items()) {
-        ordered_json& entry = item.value();
-        ordered_json& content = entry[file::CONTENT];
-        const QString name = qtext(item.key());
-        NodeInit init;
-        if (const ordered_json* position = json_find(entry, file::POSITION))
-            init.position = Position{(*position)[0].get<double>(), (*position)[1].get<double>()};
-        else
-            init.position = Position{};
-        ordered_json* meta = json_find(content, file::META);
-        init.meta = meta && meta->is_object() ? std::move(*meta) : ordered_json::object();
-        ordered_json* data = json_find(content, file::DATA);
-        init.data = data && data->is_object() ? std::move(*data) : ordered_json::object();
-        init.visualize = visualized.contains(name);
-        init.autofill = false;
-        add_node(name, std::move(init));
-    }
-    for (ordered_json& edge : document[file::EDGES]) {
-        const ordered_json& ends = edge[file::EDGE];
-        ordered_json* data = json_find(edge, file::DATA);
-        add_edge(json_text(ends[0]), json_text(ends[1]), std::nullopt,
-                 data && data->is_object() ? std::move(*data) : ordered_json(nullptr));
+    struct Loading {
+        int& depth;
+        explicit Loading(int& counter) : depth(counter) { ++depth; }
+        ~Loading() { --depth; }
+    };
+    {
+        // Nodes keep the places the document gives them.
+        const Loading loading(m_loading);
+        for (auto& item : document[file::NODES].items()) {
+            ordered_json& entry = item.value();
+            ordered_json& content = entry[file::CONTENT];
+            const QString name = qtext(item.key());
+            NodeInit init;
+            if (const ordered_json* position = json_find(entry, file::POSITION))
+                init.position = Position{(*position)[0].get<double>(), (*position)[1].get<double>()};
+            else
+                init.position = Position{};
+            ordered_json* meta = json_find(content, file::META);
+            init.meta = meta && meta->is_object() ? std::move(*meta) : ordered_json::object();
+            ordered_json* data = json_find(content, file::DATA);
+            init.data = data && data->is_object() ? std::move(*data) : ordered_json::object();
+            init.visualize = visualized.contains(name);
+            init.autofill = false;
+            add_node(name, std::move(init));
+        }
+        for (ordered_json& edge : document[file::EDGES]) {
+            const ordered_json& ends = edge[file::EDGE];
+            ordered_json* data = json_find(edge, file::DATA);
+            add_edge(json_text(ends[0]), json_text(ends[1]), std::nullopt,
+                     data && data->is_object() ? std::move(*data) : ordered_json(nullptr));
+        }
     }
 
     if (m_settings.flag(graph_settings::AUTO_VISUAL_GROUPING)) group_visual({}, true);
@@ -284,6 +308,9 @@ void GraphData::open_autosave_graph() {
     // The restored state is now the latest one; a second undo has nothing earlier to go to.
     try {
         store->move(utf8(previous), utf8(*key));
+        const std::string text = graph_text();
+        m_autosaved_hash = std::hash<std::string>()(text);
+        m_autosaved_length = text.size();
     } catch (const std::exception& error) {
         log().error(percent_format("Could not keep the restored autosave %s: %s", {utf8(previous), error.what()}));
     }
@@ -296,6 +323,8 @@ void GraphData::clear_autosave() {
     try {
         store->clear(utf8(*key));
         store->clear(utf8(previous_autosave_key(*key)));
+        m_autosaved_hash = 0;
+        m_autosaved_length = 0;
     } catch (const std::exception& error) {
         log().error(percent_format("Could not remove the autosave %s: %s", {utf8(*key), error.what()}));
     }

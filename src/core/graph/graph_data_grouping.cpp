@@ -286,6 +286,8 @@ ModifiedNode* GraphData::make_group_node(const QStringList& given, const GroupMa
         node->set_in_group(true);
     }
     if (visible) note_visible(*visible, name);
+    // Its members have left the canvas: what the group must not cover is known only now.
+    make_room(name);
     return get_node(name);
 }
 

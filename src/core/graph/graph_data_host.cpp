@@ -57,7 +57,7 @@ void GraphData::end_action(const QString& message, const QStringList& nodes) {
     }
     const QString layout = m_settings.text(graph_settings::AUTO_LAYOUT, QString::fromUtf8(graph_settings::NO_LAYOUT));
     if (!layout.isEmpty() && layout != QString::fromUtf8(graph_settings::NO_LAYOUT)) redistribute_nodes(layout);
-    if (const auto key = autosave_key()) save_graph(*key);
+    autosave();
     set_status(message, StatusCode::GREEN);
 }
 
@@ -88,6 +88,8 @@ std::optional<PathParameters> GraphData::get_path_parameters() { return std::nul
 QStringList GraphData::get_documents_pathes(const QString&, const std::optional<QString>&) { return {}; }
 void GraphData::paste_from_clipboard() {}
 std::optional<Position> GraphData::get_view_center_position() { return std::nullopt; }
+PlaneBox GraphData::node_room(const QString&) { return korval::node_room({0.0, 0.0, NODE_BOX_SIDE, NODE_BOX_SIDE}); }
+void GraphData::make_room(const QString&) {}
 QStringList GraphData::types_checkboxes() const { return {}; }
 AbstractStorage* GraphData::storage() { return nullptr; }
 std::optional<QString> GraphData::autosave_key() const { return std::nullopt; }

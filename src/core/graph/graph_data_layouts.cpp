@@ -8,6 +8,7 @@
 #include "graph/formatting_rules.h"
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
+#include "graph/box_separation.h"
 #include "graph/layouts.h"
 
 #include <QElapsedTimer>
@@ -76,6 +77,45 @@ LayoutGraph layout_input(GraphData& model, const GraphData::VisibleOrder& visibl
 
 }  // namespace
 
+void GraphData::place_separated(const LayoutGraph& input, const LayoutPositions& positions,
+                                std::vector<PlaneBox> rooms) {
+    // Boxes are kept apart after every layout: the layout's picture stays and only what overlaps
+    // moves. Nodes the layout left where they are keep their places first, then the nodes with the
+    // most links (hubs stay, their leaves make way).
+    const int count = input.size();
+    std::vector<Position> wanted(static_cast<std::size_t>(count));
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const auto& laid = positions[static_cast<std::size_t>(i)];
+        const ModifiedNode* node = get_node(input.names[i]);
+        wanted[static_cast<std::size_t>(i)] = laid ? *laid : node ? node->position() : Position{};
+        PlaneBox& room = rooms[static_cast<std::size_t>(i)];
+        room.x += wanted[static_cast<std::size_t>(i)].x;
+        room.y += wanted[static_cast<std::size_t>(i)].y;
+        order.push_back(i);
+    }
+    const auto links = [&](int vertex) {
+        return input.neighbors.size() > static_cast<std::size_t>(vertex) ? input.neighbors[static_cast<std::size_t>(vertex)].size()
+                                                                         : std::size_t{0};
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const bool a_kept = !positions[static_cast<std::size_t>(a)];
+        const bool b_kept = !positions[static_cast<std::size_t>(b)];
+        if (a_kept != b_kept) return a_kept;
+        return links(a) > links(b);
+    });
+    std::vector<PlaneBox> separated = rooms;
+    separate_boxes(separated, order);
+    for (int i = 0; i < count; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        const Position at{wanted[index].x + separated[index].x - rooms[index].x,
+                          wanted[index].y + separated[index].y - rooms[index].y};
+        if (!has_node(input.names[i])) continue;
+        if (positions[index] || !(at == wanted[index])) update_node_position(input.names[i], at);
+    }
+}
+
 void GraphData::redistribute_nodes(const QString& layout) {
     if (!is_known_layout(layout)) {
         log().warning("Unknown layout \"" + utf8(layout) + "\", nodes stay where they are");
@@ -105,11 +145,17 @@ void GraphData::redistribute_nodes(const QString& layout) {
     const double mean_y = visible.names.isEmpty() ? 0.0 : sum_y / visible.names.size();
     const Position centre{mean_x / scale, mean_y / scale};
 
-    if (const auto positions = lay_out(layout, input, scale, centre)) {
-        for (int i = 0; i < input.size(); ++i)
-            if (const auto& position = (*positions)[static_cast<std::size_t>(i)]; position && has_node(input.names[i]))
-                update_node_position(input.names[i], *position);
+    // The room each node needs on the canvas.
+    std::vector<PlaneBox> rooms;
+    rooms.reserve(static_cast<std::size_t>(input.size()));
+    double spacing = 0.0;
+    for (const QString& name : input.names) {
+        rooms.push_back(node_room(name));
+        spacing = std::max({spacing, rooms.back().width, rooms.back().height});
     }
+
+    if (const auto positions = lay_out(layout, input, scale, centre, spacing))
+        place_separated(input, *positions, rooms);
 
     set_status(QString::fromUtf8(graph_messages::REDISTRIBUTED), StatusCode::GREEN);
     if (m_settings.flag(graph_settings::AUTO_FORMATTING)) auto_format_nodes();

@@ -134,6 +134,8 @@ void GraphData::find_connections() {
     task.work = [query = std::move(query)](TaskReporter&) -> std::any { return run_path_query(query); };
     task.done = [this, shortest, ceiling_applies](std::any result) {
         show_paths(*this, std::any_cast<PathOutcome>(std::move(result)), shortest, ceiling_applies);
+        // The paths shown are an action of their own: "Отменить" takes them away.
+        autosave();
     };
     work_with_threads(std::move(task));
 }

@@ -58,17 +58,27 @@ LayoutPositions force_directed_layout(const LayoutGraph& graph, double scale, Po
 // picture and rescaled like it. Parts the root does not reach are hung from it by a long link. Above
 // 3,000 vertices its tables would take too much memory: the force-directed picture is kept.
 LayoutPositions kamada_kawai_layout(const LayoutGraph& graph, double scale, Position centre, unsigned seed = 1);
-// Evenly on one circle of radius `scale`, in vertex order, the root taking the last place.
-LayoutPositions circular_layout(const LayoutGraph& graph, double scale, Position centre);
-// One shell of radius `scale`, starting half a turn round from the circle.
-LayoutPositions shell_layout(const LayoutGraph& graph, double scale, Position centre);
-// The tree below the virtual root: leaf children on short links one `gap` below their parent in one
-// row of columns `width` apart, the others five gaps below, each in a column block as wide as its
-// subtree. Vertices the root does not reach get no position. Iterative: depth is not limited by the stack.
-LayoutPositions hierarchy_pos(const LayoutGraph& graph, double width = 1.0, double gap = 1.0, Position centre = {});
+// Evenly on one circle of radius `scale`, in vertex order, the root taking the last place. With a
+// `spacing` (the room one node needs), the circle is widened until neighbours on it are that far
+// apart in both directions, so their boxes never overlap.
+LayoutPositions circular_layout(const LayoutGraph& graph, double scale, Position centre, double spacing = 0.0);
+// One shell of radius `scale`, starting half a turn round from the circle; widened as the circle.
+LayoutPositions shell_layout(const LayoutGraph& graph, double scale, Position centre, double spacing = 0.0);
+// The tree below the virtual root: leaf children on short links one `gap` below their parent in rows
+// of columns `width` apart (one row up to eight, then a block hierarchy_block_columns wide), the
+// others five gaps below (or below a deeper block), each in a column block as wide as its subtree.
+// Vertices the root does not reach get no position. Iterative: depth is not limited by the stack.
+// With `shelves`, the trees below the root's children are set on shelves (left to right, top to
+// bottom, about twice as wide as high) instead of in one long strip.
+LayoutPositions hierarchy_pos(const LayoutGraph& graph, double width = 1.0, double gap = 1.0, Position centre = {},
+                              bool shelves = false);
+// How many columns the block of `leaves` short-link leaf children takes.
+int hierarchy_block_columns(int leaves);
 
-// The layout of that name (one of GRAPH_LAYOUTS); absent for an unknown name.
+// The layout of that name (one of GRAPH_LAYOUTS); absent for an unknown name. `spacing` is the room
+// one node needs (its box and border): the circles widen to it and the hierarchy's columns are at
+// least that wide, so boxes in one row never touch.
 std::optional<LayoutPositions> lay_out(const QString& layout, const LayoutGraph& graph, double scale,
-                                       Position centre);
+                                       Position centre, double spacing = 0.0);
 
 }  // namespace korval

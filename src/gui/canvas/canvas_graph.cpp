@@ -69,8 +69,9 @@ void CanvasGraph::set_label(NodeItem* item, const QString& name) {
     const double width = std::ceil(label->text_advance(visible)) + 10;
     label->setTextWidth(width);
     const QRectF box = item->boundingRect();
-    const int height = static_cast<int>(label->boundingRect().height());
+    const int height = static_cast<int>(label->natural_rect().height());
     label->setPos(box.width() / 2 - width / 2, box.height() - height / 4);
+    m_flowchart->room_changed(item);
 }
 
 QString CanvasGraph::node_tool_tip(const QString& name) {
@@ -135,7 +136,8 @@ void CanvasGraph::show_hidden_node(const QString& name) {
 
 ModifiedNode* CanvasGraph::add_node(const QString& name, NodeInit init) {
     // A new node without a place appears in the middle of the view; an existing one keeps its place.
-    if (!init.position && !has_node(name)) init.position = get_view_center_position();
+    const bool is_new = !name.isEmpty() && !has_node(name);
+    if (!init.position && is_new) init.position = get_view_center_position();
     const bool visualize = init.visualize;
     ModifiedNode* node = GraphData::add_node(name, std::move(init));
     if (!node || m_flowchart->contains(node->name())) return node;
@@ -151,6 +153,8 @@ ModifiedNode* CanvasGraph::add_node(const QString& name, NodeInit init) {
             if (!has_icon) node->data().erase(keys::ICON);
         }
         show_node(added, std::nullopt, has_icon);
+        // A group is placed once its members have left the canvas (the model asks then).
+        if (is_new && !node->is_group()) make_room(added);
     }
     return get_node(added);
 }
@@ -226,11 +230,17 @@ void CanvasGraph::update_node_position(const QString& name, std::optional<Positi
 }
 
 void CanvasGraph::hide_node_label(const QString& name) {
-    if (NodeItem* item = m_flowchart->node(name)) item->label()->hide();
+    if (NodeItem* item = m_flowchart->node(name)) {
+        item->label()->hide();
+        m_flowchart->room_changed(item);
+    }
 }
 
 void CanvasGraph::show_node_label(const QString& name) {
-    if (NodeItem* item = m_flowchart->node(name)) item->label()->show();
+    if (NodeItem* item = m_flowchart->node(name)) {
+        item->label()->show();
+        m_flowchart->room_changed(item);
+    }
 }
 
 void CanvasGraph::change_node_opacity(const QString& name, std::optional<double> opacity) {
@@ -271,7 +281,7 @@ void CanvasGraph::label_click_to_edit(NodeItem* item) {
     const double width = box * 3;
     label->setPlainText(item->full_name());
     label->setTextWidth(width);
-    const int height = static_cast<int>(label->boundingRect().height());
+    const int height = static_cast<int>(label->natural_rect().height());
     label->setPos(box / 2 - width / 2, item->boundingRect().height() - height / 4);
 }
 
@@ -291,11 +301,21 @@ void CanvasGraph::node_label_changed(NodeItem* item) {
             if (!has_node(old_name)) return;
             rename_node(old_name, new_name);
             if (NodeItem* still = m_flowchart->node(old_name)) set_label(still, old_name);
+            autosave();
         },
         Qt::QueuedConnection);
 }
 
-void CanvasGraph::node_key_press_event(const QString& name) { remove_node(name); }
+void CanvasGraph::node_key_press_event(const QString& name) {
+    remove_node(name);
+    autosave();
+}
+
+void CanvasGraph::nodes_dragged() {
+    for (QGraphicsItem* item : m_flowchart->selected())
+        if (item->type() == NodeItem::Type) update_node_position(static_cast<NodeItem*>(item)->full_name());
+    autosave();
+}
 
 // ---- Selection ----
 
@@ -357,6 +377,18 @@ void CanvasGraph::fit_view() { m_flowchart->fit_view(); }
 std::optional<Position> CanvasGraph::get_view_center_position() {
     const QPointF centre = m_flowchart->view_center();
     return Position{centre.x(), centre.y()};
+}
+
+PlaneBox CanvasGraph::node_room(const QString& name) {
+    const NodeItem* item = m_flowchart->node(name);
+    return item ? m_flowchart->relative_room(item) : GraphData::node_room(name);
+}
+
+void CanvasGraph::make_room(const QString& name) {
+    if (loading_graph()) return;
+    NodeItem* item = m_flowchart->node(name);
+    if (!item || !m_flowchart->make_room(item)) return;
+    if (ModifiedNode* node = get_node(name)) node->set_position(Position{item->pos().x(), item->pos().y()});
 }
 
 std::optional<PathParameters> CanvasGraph::get_path_parameters() {
@@ -483,11 +515,13 @@ void CanvasGraph::connected_to_flowchart_terminal(const QString& connected, cons
         }
         for (const auto& [member, neighbors] : updated) add_group_member(group, member, neighbors);
     }
+    autosave();
 }
 
 void CanvasGraph::connection_key_press_event(const QString& first, const QString& second) {
     if (EdgeItem* edge = connection(first, second)) m_flowchart->disconnect_line(edge);
     if (graph().has_edge(first, second)) GraphData::remove_edge(first, second);
+    autosave();
 }
 
 void CanvasGraph::show_edge_card(const QString&, const QString&) {}

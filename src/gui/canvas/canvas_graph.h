@@ -54,6 +54,8 @@ public:
     void update_node_position(const QString& name, std::optional<Position> position = {}) override;
     std::optional<PathParameters> get_path_parameters() override;
     std::optional<Position> get_view_center_position() override;
+    PlaneBox node_room(const QString& name) override;
+    void make_room(const QString& name) override;
 
     // ---- Canvas operations ----
     // Shows the node and links it to every neighbour on the canvas.
@@ -77,6 +79,8 @@ public:
     void label_click_to_edit(NodeItem* item);
     void node_label_changed(NodeItem* item);
     void node_key_press_event(const QString& name);
+    // Nodes dragged by hand keep their new places in the model (and in the autosave).
+    void nodes_dragged();
     // A line drawn by the user (the terminal of `own` is where the drag started): a model link is
     // made when there is none.
     void connected_to_flowchart_terminal(const QString& connected, const QString& own);

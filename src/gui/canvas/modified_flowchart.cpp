@@ -59,6 +59,9 @@ void ModifiedFlowchart::clear() {
     m_line_start = nullptr;
     m_nodes.clear();
     m_scene->clear();
+    m_rooms.clear();
+    m_changed_rooms.clear();
+    ++m_room_generation;
     --m_bulk;
     refresh_selection();
 }
@@ -77,6 +80,7 @@ NodeItem* ModifiedFlowchart::create_node(const QString& name, const QPointF& pos
     item->setPos(position);
     m_scene->addItem(item);
     m_nodes.insert(name, item);
+    room_changed(item);
     return item;
 }
 
@@ -133,6 +137,73 @@ void ModifiedFlowchart::disconnect_line(EdgeItem* edge) {
 }
 
 void ModifiedFlowchart::item_destroyed(QGraphicsItem* item) { m_selected.remove(item); }
+
+// ---- Room ----
+
+PlaneBox ModifiedFlowchart::relative_room(const NodeItem* item) const {
+    const QRectF box = item->boundingRect();
+    std::optional<PlaneBox> caption;
+    if (const NodeLabel* label = item->label(); label->isVisible()) {
+        const QRectF area = label->mapRectToParent(label->natural_rect());
+        caption = PlaneBox{area.x(), area.y(), area.width(), area.height()};
+    }
+    return node_room({box.x(), box.y(), box.width(), box.height()}, caption);
+}
+
+PlaneBox ModifiedFlowchart::room(const NodeItem* item) const {
+    PlaneBox box = relative_room(item);
+    box.x += item->pos().x();
+    box.y += item->pos().y();
+    return box;
+}
+
+void ModifiedFlowchart::room_gone(NodeItem* item) {
+    m_rooms.remove(item->room_id());
+    m_changed_rooms.remove(item);
+    ++m_room_generation;
+}
+
+double ModifiedFlowchart::caption_room(NodeItem* item, double magnify) {
+    if (const auto cached = item->caption_room(m_room_generation, magnify)) return *cached;
+    refresh_rooms();
+    const QRectF box = item->sceneBoundingRect();
+    const QRectF caption = item->label()->mapRectToScene(item->label()->natural_rect());
+    // A caption spreads at most this far beyond its box on either side.
+    constexpr double REACH = 4 * (NODE_BOX_SIDE + 2 * NODE_BORDER_X);
+    const PlaneBox band{box.left() - REACH, caption.top(), box.width() + 2 * REACH, caption.height() * magnify};
+    double side = REACH;
+    m_rooms.for_each_overlap(band, item->room_id(), [&](int, const PlaneBox& room) {
+        // The other node's box and caption, without the border its room keeps.
+        const PlaneBox other = room.grown(-NODE_BORDER_X, -NODE_BORDER_Y);
+        if (!other.overlaps(band)) return;
+        if (other.right() <= box.left())
+            side = std::min(side, (box.left() - other.right()) / 2);
+        else if (other.x >= box.right())
+            side = std::min(side, (other.x - box.right()) / 2);
+        else
+            side = 0.0;  // right below the box: the caption keeps to its own room
+    });
+    const double width = box.width() + 2 * std::max(side, NODE_BORDER_X);
+    item->set_caption_room(m_room_generation, magnify, width);
+    return width;
+}
+
+void ModifiedFlowchart::refresh_rooms() {
+    for (NodeItem* item : std::as_const(m_changed_rooms)) m_rooms.move(item->room_id(), room(item));
+    m_changed_rooms.clear();
+}
+
+bool ModifiedFlowchart::make_room(NodeItem* item) {
+    if (!item) return false;
+    refresh_rooms();
+    const PlaneBox wanted = room(item);
+    if (m_rooms.first_overlap(wanted, item->room_id()) < 0) return false;
+    const Position free = m_rooms.nearest_free_corner(wanted, item->room_id());
+    item->setPos(item->pos() + QPointF(free.x - wanted.x, free.y - wanted.y));
+    m_changed_rooms.remove(item);
+    m_rooms.place_found(item->room_id(), wanted.at(free));
+    return true;
+}
 
 // ---- Selection ----
 
@@ -195,10 +266,18 @@ void ModifiedFlowchart::fit_view() {
     if (m_nodes.size() == 0) return;
     QRectF area;
     for (const auto& [name, item] : m_nodes)
-        if (item->isVisible()) area |= item->sceneBoundingRect() | item->mapRectToScene(item->childrenBoundingRect());
+        if (item->isVisible())
+            area |= item->sceneBoundingRect() | item->label()->mapRectToScene(item->label()->natural_rect());
     if (area.isNull()) return;
     const double margin = std::max(FIT_MARGIN * std::max(area.width(), area.height()), FIT_MARGIN_MIN);
     m_view->fitInView(area.adjusted(-margin, -margin, margin, margin), Qt::KeepAspectRatio);
+}
+
+bool ModifiedFlowchart::all_in_view() const {
+    const QRectF shown = m_view->mapToScene(m_view->viewport()->rect()).boundingRect();
+    for (const auto& [name, item] : m_nodes)
+        if (item->isVisible() && !shown.contains(item->sceneBoundingRect())) return false;
+    return true;
 }
 
 void ModifiedFlowchart::begin_batch() {
@@ -222,6 +301,8 @@ void ModifiedFlowchart::node_pressed(NodeItem* item, bool right_button) {
 QString ModifiedFlowchart::node_tool_tip(NodeItem* item) { return m_graph->node_tool_tip(item->full_name()); }
 
 void ModifiedFlowchart::node_double_clicked(NodeItem* item) { m_graph->show_node_card(item->full_name()); }
+
+void ModifiedFlowchart::nodes_dragged() { m_graph->nodes_dragged(); }
 
 void ModifiedFlowchart::node_key_pressed(NodeItem* item, QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {

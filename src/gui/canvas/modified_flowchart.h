@@ -6,6 +6,7 @@
 // through an index costs seconds), every node knows its lines, and bulk selection changes are
 // reported with one signal.
 
+#include "graph/box_grid.h"
 #include "graph/linked_hash_map.h"
 
 #include <QObject>
@@ -65,6 +66,27 @@ public:
     EdgeItem* connect_nodes(NodeItem* source, NodeItem* target);
     void disconnect_line(EdgeItem* edge);
 
+    // ---- Room ----
+    // The room the node needs relative to its position: its box and, when shown, its caption, with
+    // the border that keeps neighbours apart.
+    PlaneBox relative_room(const NodeItem* node) const;
+    // The same where the node stands.
+    PlaneBox room(const NodeItem* node) const;
+    // Moves the node, when its room overlaps another node's, to the nearest place where it overlaps
+    // none. True when it moved.
+    bool make_room(NodeItem* node);
+    // The node moved or changed its size or caption: the index takes its new room when next asked.
+    void room_changed(NodeItem* node) {
+        m_changed_rooms.insert(node);
+        ++m_room_generation;
+    }
+    // The width (scene units) a caption drawn `magnify` times its size may take, centred under the
+    // node's box: half the free space to the nearest node beside it on either side, at least the
+    // node's own room, so that two captions never run into each other.
+    double caption_room(NodeItem* node, double magnify);
+    int next_room_id() { return m_room_counter++; }
+    void room_gone(NodeItem* node);
+
     // ---- Selection ----
     // Selects (or deselects) the items with one change report at the end.
     void set_selected(const QList<QGraphicsItem*>& items, bool selected);
@@ -79,6 +101,8 @@ public:
     QPointF view_center() const;
     // Shows every canvas node with a margin around them.
     void fit_view();
+    // True when every canvas node's box lies within the view.
+    bool all_in_view() const;
     // Many position changes at once: painting waits until the batch ends.
     void begin_batch();
     void end_batch();
@@ -86,6 +110,8 @@ public:
     // ---- Called by the items ----
     void node_pressed(NodeItem* node, bool right_button);
     void node_double_clicked(NodeItem* node);
+    // The user dragged the selected nodes to new places.
+    void nodes_dragged();
     QString node_tool_tip(NodeItem* node);
     void node_key_pressed(NodeItem* node, QKeyEvent* event);
     void node_label_focused(NodeItem* node);
@@ -107,6 +133,7 @@ private:
     void scene_selection_changed();
     void refresh_selection();
     NodeItem* node_at(const QPointF& point) const;
+    void refresh_rooms();
 
     CanvasGraph* m_graph;
     // The graph window may re-parent the chart window into its canvas area; then Qt owns it.
@@ -119,6 +146,11 @@ private:
     int m_bulk = 0;
     int m_batch = 0;
     int m_depth_counter = 0;
+    // The rooms of the canvas nodes, brought up to date lazily: moving thousands of nodes only marks them.
+    BoxGrid m_rooms;
+    QSet<NodeItem*> m_changed_rooms;
+    int m_room_counter = 0;
+    quint64 m_room_generation = 0;
     NodeItem* m_line_start = nullptr;
     QGraphicsLineItem* m_line_preview = nullptr;
 };

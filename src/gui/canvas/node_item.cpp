@@ -5,6 +5,7 @@
 #include "canvas/node_label.h"
 #include "canvas/node_pictures.h"
 
+#include <QApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -20,7 +21,8 @@ const QColor PLAIN_SELECTED(255, 200, 80);
 }  // namespace
 
 NodeItem::NodeItem(ModifiedFlowchart* chart, const QString& name)
-    : m_chart(chart), m_full_name(name), m_bounds(0, 0, 200, 200), m_anchor(100, 100), m_label(nullptr) {
+    : m_chart(chart), m_full_name(name), m_bounds(0, 0, 200, 200), m_anchor(100, 100), m_label(nullptr),
+      m_room_id(chart->next_room_id()) {
     setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(true);
     m_label = new NodeLabel(this);
@@ -28,12 +30,14 @@ NodeItem::NodeItem(ModifiedFlowchart* chart, const QString& name)
 
 NodeItem::~NodeItem() {
     m_label->forget_node();
+    m_chart->room_gone(this);
     m_chart->item_destroyed(this);
 }
 
 void NodeItem::set_bounds(const QRectF& bounds) {
     prepareGeometryChange();
     m_bounds = bounds;
+    m_chart->room_changed(this);
 }
 
 void NodeItem::set_brushes(std::shared_ptr<const NodeBrushes> brushes, QString picture) {
@@ -68,8 +72,10 @@ void NodeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
 }
 
 QVariant NodeItem::itemChange(GraphicsItemChange change, const QVariant& value) {
-    if (change == ItemPositionHasChanged)
+    if (change == ItemPositionHasChanged) {
         for (EdgeItem* edge : m_edges) edge->update_line();
+        m_chart->room_changed(this);
+    }
     return QGraphicsItem::itemChange(change, value);
 }
 
@@ -84,16 +90,20 @@ void NodeItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
     }
     event->accept();
     m_press = event->scenePos();
-    if ((event->modifiers() & Qt::ShiftModifier) || on_terminal_handle(event->pos())) {
-        m_drag = Drag::Line;
-        m_chart->begin_line(this, event->scenePos());
-        return;
-    }
-    m_drag = Drag::Move;
+    m_press_screen = event->screenPos();
+    m_moved = false;
+    // Every click selects the node, the middle (where lines start) included.
+    m_drag = (event->modifiers() & Qt::ShiftModifier) || on_terminal_handle(event->pos()) ? Drag::PendingLine
+                                                                                          : Drag::Move;
     m_chart->node_pressed(this, false);
 }
 
 void NodeItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
+    if (m_drag == Drag::PendingLine) {
+        if ((event->screenPos() - m_press_screen).manhattanLength() < QApplication::startDragDistance()) return;
+        m_drag = Drag::Line;
+        m_chart->begin_line(this, m_press);
+    }
     if (m_drag == Drag::Line) {
         m_chart->drag_line(event->scenePos());
         return;
@@ -101,6 +111,8 @@ void NodeItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
     if (m_drag != Drag::Move) return;
     const QPointF delta = event->scenePos() - m_press;
     m_press = event->scenePos();
+    if (delta.isNull()) return;
+    m_moved = true;
     for (QGraphicsItem* item : m_chart->selected())
         if (item->type() == NodeItem::Type) item->moveBy(delta.x(), delta.y());
 }
@@ -108,8 +120,9 @@ void NodeItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
 void NodeItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     const Drag drag = m_drag;
     m_drag = Drag::None;
-    // Last: finishing a line may change the graph.
+    // Last: finishing a line or a move may change the graph.
     if (drag == Drag::Line) m_chart->finish_line(event->scenePos());
+    if (drag == Drag::Move && m_moved) m_chart->nodes_dragged();
 }
 
 void NodeItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {

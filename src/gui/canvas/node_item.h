@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 namespace korval {
 
@@ -56,6 +57,18 @@ public:
     void detach(EdgeItem* edge) { m_edges.removeOne(edge); }
 
     ModifiedFlowchart* chart() const { return m_chart; }
+    // The node's entry in the chart's index of occupied places.
+    int room_id() const { return m_room_id; }
+    // The width its caption may take, as last worked out for that state of the canvas and that size.
+    std::optional<double> caption_room(quint64 generation, double magnify) const {
+        if (generation == m_caption_generation && magnify == m_caption_magnify) return m_caption_room;
+        return std::nullopt;
+    }
+    void set_caption_room(quint64 generation, double magnify, double width) {
+        m_caption_generation = generation;
+        m_caption_magnify = magnify;
+        m_caption_room = width;
+    }
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
@@ -81,9 +94,16 @@ private:
     NodeLabel* m_label;
     QVector<EdgeItem*> m_edges;
     bool m_hovered = false;
-    // Dragging: moving the selection, or drawing a line from the terminal.
-    enum class Drag { None, Move, Line } m_drag = Drag::None;
+    int m_room_id;
+    quint64 m_caption_generation = ~quint64(0);
+    double m_caption_magnify = 0.0;
+    double m_caption_room = 0.0;
+    // Dragging: moving the selection, or drawing a line from the terminal. A press on the terminal
+    // (or with Shift) is a click until the pointer moves off: only then does the line start.
+    enum class Drag { None, Move, PendingLine, Line } m_drag = Drag::None;
+    bool m_moved = false;
     QPointF m_press;
+    QPoint m_press_screen;
 };
 
 }  // namespace korval

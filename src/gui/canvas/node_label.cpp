@@ -3,11 +3,13 @@
 #include "canvas/canvas_texts.h"
 #include "canvas/modified_flowchart.h"
 #include "canvas/node_item.h"
+#include "graph/box_grid.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsTextItem>
 #include <QKeyEvent>
+#include <QPainterPath>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QTextDocument>
@@ -19,8 +21,13 @@
 namespace korval {
 
 namespace {
-// Below this scale a label would be a few pixels high.
-constexpr double LABEL_LEVEL_OF_DETAIL = 0.15;
+// Zoomed out, a label keeps at least this line height on screen (pixels), drawn up to MAX_MAGNIFY
+// times its own size; beyond that it would only clutter the picture and is not drawn.
+constexpr double MIN_SCREEN_LINE = 13.0;
+constexpr double MAX_MAGNIFY = 4.0;
+const QColor MAGNIFIED_BACKGROUND(255, 255, 255, 210);
+// The widest a caption drawn larger may be (its node's box and four rooms on either side).
+constexpr double MAX_CAPTION_ROOM = NODE_BOX_SIDE + 8 * (NODE_BOX_SIDE + 2 * NODE_BORDER_X);
 // The space a text item keeps around its text; the drawn label keeps the same, so the box layout
 // is the same whether the name is drawn or edited.
 constexpr double MARGIN = 4.0;
@@ -82,16 +89,67 @@ NodeLabel::~NodeLabel() {
     if (m_editor) m_editor->forget_label();
 }
 
-QRectF NodeLabel::boundingRect() const {
+QRectF NodeLabel::natural_rect() const {
     if (m_editor) return m_editor->boundingRect();
     ensure_layout();
     return m_rect;
 }
 
+double NodeLabel::room_width() const {
+    const double box = m_node ? m_node->boundingRect().width() : m_rect.width();
+    return box + 2 * NODE_BORDER_X;
+}
+
+double NodeLabel::caption_width(double magnify) const {
+    // On a canvas the free space beside the node decides; a lone label keeps to its node's room.
+    if (m_node && m_node->scene()) return m_node->chart()->caption_room(m_node, magnify);
+    return room_width();
+}
+
+QRectF NodeLabel::boundingRect() const {
+    if (m_editor) return m_editor->boundingRect();
+    ensure_layout();
+    const double reach = std::max(m_rect.width(), MAX_CAPTION_ROOM);
+    return m_rect | QRectF(m_rect.center().x() - reach / 2, m_rect.top(), reach, m_rect.height() * MAX_MAGNIFY);
+}
+
+QPainterPath NodeLabel::shape() const {
+    // Clicks go by the text as it stands, not by the room kept for drawing it larger.
+    QPainterPath path;
+    path.addRect(natural_rect());
+    return path;
+}
+
+void NodeLabel::paint_magnified(QPainter* painter, double magnify) const {
+    const QFontMetricsF& fm = metrics(m_font);
+    const double limit = caption_width(magnify) / magnify - 2 * MARGIN;
+    if (limit != m_elided_width) {
+        m_elided_width = limit;
+        m_elided = fm.elidedText(m_text, Qt::ElideRight, std::max(limit, 0.0));
+    }
+    if (m_elided.isEmpty()) return;
+    const double width = fm.horizontalAdvance(m_elided);
+    painter->save();
+    painter->translate(m_rect.center().x(), m_rect.top());
+    painter->scale(magnify, magnify);
+    painter->fillRect(QRectF(-width / 2 - MARGIN, 0, width + 2 * MARGIN, fm.height() + 2 * MARGIN),
+                      m_highlighted ? HIGHLIGHT_BACKGROUND : MAGNIFIED_BACKGROUND);
+    painter->setFont(m_font);
+    painter->setPen(TEXT_COLOR);
+    painter->drawText(QPointF(-width / 2, MARGIN + fm.ascent()), m_elided);
+    painter->restore();
+}
+
 void NodeLabel::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
     if (m_editor || m_text.isEmpty()) return;
-    if (option->levelOfDetailFromTransform(painter->worldTransform()) < LABEL_LEVEL_OF_DETAIL) return;
     ensure_layout();
+    const double on_screen = metrics(m_font).height() * option->levelOfDetailFromTransform(painter->worldTransform());
+    if (on_screen <= 0.0) return;
+    if (on_screen < MIN_SCREEN_LINE) {
+        const double magnify = MIN_SCREEN_LINE / on_screen;
+        if (magnify <= MAX_MAGNIFY) paint_magnified(painter, magnify);
+        return;
+    }
     const QRectF text_rect = m_rect.adjusted(MARGIN, MARGIN, -MARGIN, -MARGIN);
     if (m_highlighted) painter->fillRect(text_rect, HIGHLIGHT_BACKGROUND);
     painter->setFont(m_font);
@@ -142,6 +200,7 @@ void NodeLabel::setTextWidth(double width) {
 void NodeLabel::text_changed() {
     prepareGeometryChange();
     m_laid_out = false;
+    m_elided_width = -1.0;
     update();
 }
 
@@ -168,7 +227,7 @@ void NodeLabel::mousePressEvent(QGraphicsSceneMouseEvent* event) {
         return;
     }
     event->accept();
-    const double width = boundingRect().width();
+    const double width = natural_rect().width();
     prepareGeometryChange();
     m_editor = new NodeLabelEditor(this);
     m_editor->setFont(m_font);

@@ -2,7 +2,8 @@
 // The name label under a node box. It paints its text itself (a laid-out static text and shared
 // font metrics), because one editable text item per node made showing thousands of nodes slow;
 // the editable text item is made only while the user edits the name and dropped when editing ends.
-// It is not drawn when the view is zoomed out so far that text would be unreadable.
+// Zoomed out, it keeps a readable size on screen (growing against the scene, cut to the width of the
+// node's room so that neighbours' labels stay apart); zoomed out further still it is not drawn.
 
 #include <QColor>
 #include <QFont>
@@ -19,7 +20,11 @@ public:
     explicit NodeLabel(NodeItem* node);
     ~NodeLabel() override;
 
+    // The text at its own size (what the node's room and the label's placing go by); the bounding
+    // rectangle also holds the text drawn larger when zoomed out.
+    QRectF natural_rect() const;
     QRectF boundingRect() const override;
+    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     // While the name is edited these read and change the editor's text.
@@ -50,6 +55,10 @@ protected:
 private:
     void text_changed();
     void ensure_layout() const;
+    // The width of the node's room: a label drawn larger is cut to it.
+    double room_width() const;
+    double caption_width(double magnify) const;
+    void paint_magnified(QPainter* painter, double magnify) const;
 
     NodeItem* m_node;
     NodeLabelEditor* m_editor = nullptr;
@@ -63,6 +72,9 @@ private:
     mutable bool m_wraps = false;
     mutable QRectF m_rect;
     mutable QStaticText m_static;
+    // The text cut for the last width asked for.
+    mutable double m_elided_width = -1.0;
+    mutable QString m_elided;
 };
 
 }  // namespace korval

@@ -53,6 +53,7 @@ GraphVisualization::GraphVisualization(GraphWindowInputs inputs)
 
 GraphVisualization::~GraphVisualization() {
     // Running tasks still hold this window's carriers: let them end before the window goes.
+    if (!m_closed) clear_autosave();
     m_closed = true;
     m_thread_pool.clear();
     for (auto& [worker, task_box] : m_task_boxes) task_box.control->cancel();
@@ -131,6 +132,8 @@ void GraphVisualization::build_frame() {
     keep_inside_screen(root);
     m_canvas_sub_window->showMaximized();
     m_autosave_key = take_autosave_key();
+    // The state the window starts with, so that its first action can be undone too.
+    autosave();
 }
 
 void GraphVisualization::create_docks() {
@@ -274,6 +277,8 @@ void GraphVisualization::clear_status() {
 void GraphVisualization::end_action(const QString& message, const QStringList&) {
     // Visual grouping looks at the whole graph, whatever nodes the action touched.
     CanvasGraph::end_action(message, {});
+    // What the action brought is shown: the view takes in the whole graph when part of it is outside.
+    if (!flowchart()->all_in_view()) fit_view();
     refresh_cards();
 }
 

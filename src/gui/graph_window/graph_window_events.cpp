@@ -20,6 +20,7 @@ bool GraphVisualization::window_key_press_event(QKeyEvent* event) {
     for (const QString& name : get_selected_nodes_names())
         if (has_node(name)) remove_node(name);
     refresh_cards();
+    autosave();
     return true;
 }
 

@@ -44,7 +44,10 @@ void GraphVisualization::open_graph_manually() {
     const auto path = prompter->ask_open_file(QString::fromUtf8(texts::OPEN_TITLE), QString::fromUtf8(texts::OPEN_FILTER));
     if (!path || path->isEmpty()) return;
     set_status(QString::fromUtf8(texts::LOADING), StatusCode::RED);
-    open_existing_graph(*path);
+    if (!open_existing_graph(*path)) return;
+    // The whole opened graph is in view, wherever it was drawn when saved.
+    fit_view();
+    autosave();
 }
 
 QWidget* GraphVisualization::create_query_window(const QString& title, const QString& node_type,

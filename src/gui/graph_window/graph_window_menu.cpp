@@ -33,6 +33,14 @@ QAction* add_entry(QMenu* menu, const QString& name, std::function<void()> funct
     return action;
 }
 
+// An entry that changes the graph: the state after it is autosaved, so "Отменить" can undo it.
+QAction* add_change(QMenu* menu, const QString& name, GraphData& graph, std::function<void()> function) {
+    return add_entry(menu, name, [&graph, function = std::move(function)] {
+        if (function) function();
+        graph.autosave();
+    });
+}
+
 // An entry whose feature comes with a later version: shown, greyed out, with a tool tip saying so.
 QAction* add_later(QMenu* menu, const QString& name) {
     QAction* action = menu->addAction(name);
@@ -62,6 +70,7 @@ void GraphVisualization::create_typed_node(const QString& type) {
     init.meta = nlohmann::ordered_json{{graph_keys::META_TYPE, utf8(type)}};
     init.autofill = false;
     add_node_manually(type, std::move(init));
+    autosave();
 }
 
 ContextMenu GraphVisualization::build_graph_context_menu(const Position& position) {
@@ -70,8 +79,14 @@ ContextMenu GraphVisualization::build_graph_context_menu(const Position& positio
     ContextMenu& others = create_types.add_menu(QStringLiteral("Прочие"));
     for (const QString& type : all_types())
         (is_favorite_type(type) ? create_types : others).add_action(type, [this, type] { create_typed_node(type); });
-    menu.add_action(QStringLiteral("Сгруппировать объекты"), [this] { group_nodes_by_types(); });
-    menu.add_action(QStringLiteral("Раскрыть все группы"), [this] { ungroup_nodes(get_visualized_nodes(), false); });
+    menu.add_action(QStringLiteral("Сгруппировать объекты"), [this] {
+        group_nodes_by_types();
+        autosave();
+    });
+    menu.add_action(QStringLiteral("Раскрыть все группы"), [this] {
+        ungroup_nodes(get_visualized_nodes(), false);
+        autosave();
+    });
     menu.add_action(QStringLiteral("Добавить документ"), [this, position] {
         const QStringList paths =
             get_document_path(QString::fromUtf8(texts::ADD_DOCUMENT_TITLE), QString::fromUtf8(texts::ADD_DOCUMENT_FILTER));
@@ -137,18 +152,19 @@ QMenuBar* GraphVisualization::create_menu() {
     view_menu->addSeparator();
     add_entry(view_menu, QStringLiteral("Выделить все"), [this] { select_all_nodes(); });
     add_entry(view_menu, QStringLiteral("Выделить \"листья\""), [this] { select_leaves_nodes(); });
-    add_entry(view_menu, QStringLiteral("Выделить связанные объекты"), [this] { select_neighbors(); });
-    add_entry(view_menu, QStringLiteral("Отобразить все"), [this] { show_all_nodes(); });
-    add_entry(view_menu, QStringLiteral("Скрыть все"), [this] { hide_all_nodes(); });
-    add_entry(view_menu, QStringLiteral("Скрыть выделенное"), [this] { hide_selected_nodes(true); });
-    add_entry(view_menu, QStringLiteral("Скрыть невыделенное"), [this] { hide_selected_nodes(false); });
+    // Showing a selected node's neighbours may bring hidden nodes onto the canvas.
+    add_change(view_menu, QStringLiteral("Выделить связанные объекты"), *this, [this] { select_neighbors(); });
+    add_change(view_menu, QStringLiteral("Отобразить все"), *this, [this] { show_all_nodes(); });
+    add_change(view_menu, QStringLiteral("Скрыть все"), *this, [this] { hide_all_nodes(); });
+    add_change(view_menu, QStringLiteral("Скрыть выделенное"), *this, [this] { hide_selected_nodes(true); });
+    add_change(view_menu, QStringLiteral("Скрыть невыделенное"), *this, [this] { hide_selected_nodes(false); });
     view_menu->addSeparator();
-    add_entry(view_menu, QStringLiteral("Сгруппировать по типам"), [this] { group_nodes_by_types(); });
-    add_entry(view_menu, QStringLiteral("Визуальное группирование"), [this] { group_visual({}, true); });
+    add_change(view_menu, QStringLiteral("Сгруппировать по типам"), *this, [this] { group_nodes_by_types(); });
+    add_change(view_menu, QStringLiteral("Визуальное группирование"), *this, [this] { group_visual({}, true); });
     QMenu* layouts = add_submenu(view_menu, QStringLiteral("Распределение"));
     for (const char* layout : GRAPH_LAYOUTS) {
         const QString name = QString::fromUtf8(layout);
-        add_entry(layouts, name, [this, name] { redistribute_nodes(name); });
+        add_change(layouts, name, *this, [this, name] { redistribute_nodes(name); });
     }
 
     // ---- Действия ----
@@ -169,9 +185,9 @@ QMenuBar* GraphVisualization::create_menu() {
     for (const QString& check : checks) add_later(run, check);
 
     QMenu* extraction = add_submenu(actions, QStringLiteral("Извлечение реквизитов"));
-    add_entry(extraction, QStringLiteral("Все реквизиты"), [this] { get_nodes_objects({}, all_types()); });
+    add_change(extraction, QStringLiteral("Все реквизиты"), *this, [this] { get_nodes_objects({}, all_types()); });
     for (const QString& type : all_types())
-        add_entry(extraction, type, [this, type] { get_nodes_objects({}, QStringList{type}); });
+        add_change(extraction, type, *this, [this, type] { get_nodes_objects({}, QStringList{type}); });
 
     QMenu* lists = add_submenu(actions, QStringLiteral("Списки"));
     add_later(lists, QStringLiteral("Создать"));
@@ -200,7 +216,7 @@ QMenuBar* GraphVisualization::create_menu() {
 
     QMenu* relevance = add_submenu(actions, QStringLiteral("Установить значимость"));
     for (const QString& level : {QStringLiteral("Высокая"), QStringLiteral("Средняя"), QStringLiteral("Низкая")})
-        add_entry(relevance, level, [this, level] { change_relevance(level); });
+        add_change(relevance, level, *this, [this, level] { change_relevance(level); });
 
     QMenu* more = add_submenu(actions, QStringLiteral("Дополнительно"));
     add_later(more, QStringLiteral("Найти все объекты"));

@@ -70,11 +70,13 @@ TEST_F(DocumentsTest, FolderGivesOneDocumentNodePerFileWithItsObjectsLinkedAndGr
 
     graph.add_documents({env.docs()}, Position{100, 50});
 
+    // Side by side from the given position on, never one on another.
+    EXPECT_EQ(graph.get_node("a.txt")->position(), (Position{100, 50}));
+    EXPECT_EQ(graph.get_node("b.txt")->position(), (Position{1500, 50}));
     for (const char* name : {"a.txt", "b.txt"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(graph.has_node(name));
         EXPECT_EQ(type_of(name), "Документ");
-        EXPECT_EQ(graph.get_node(name)->position(), (Position{100, 50}));
         EXPECT_EQ(attribute(name, "LOCATION"), doc_path(name));
         EXPECT_TRUE(graph.calls().contains(QStringLiteral("show_node_card ") + name));
     }

@@ -1,6 +1,10 @@
 #include "layout_fixture.h"
 
+#include <QMap>
 #include <QSet>
+
+#include <algorithm>
+#include <functional>
 
 namespace korval::test {
 namespace {
@@ -41,19 +45,20 @@ TEST_F(LayoutTest, HierarchyPutsShortLeavesOneGapBelowAndOthersFiveGaps) {
     // Found from a node that is not shown: the root does not reach these, they keep their places.
     add_found(graph, "P", "hidden source");
     add_found(graph, "Q", "P");
-    graph.update_node_position("P", Position{7, 8});
-    graph.update_node_position("Q", Position{-7, -8});
+    graph.update_node_position("P", Position{-5000, 8});
+    graph.update_node_position("Q", Position{5000, -8});
 
     graph.redistribute_nodes(HIERARCHICAL);
 
-    // Mean of the current places over the scale: (0, 0) here.
+    // Mean of the current places over the scale: (0, 0) here. Columns are as wide as a node's room
+    // (280), so the boxes of one row never touch.
     const struct {
         const char* name;
         Position expected;
     } rows[] = {
-        {"D", {0, 0}},        {"A", {-75, 250}},     {"B", {75, 250}},       {"X", {0, 1250}},
-        {"X1", {-150, 1500}}, {"X2", {0, 1500}},     {"X3", {150, 1500}},    {"P", {7, 8}},
-        {"Q", {-7, -8}},
+        {"D", {0, 0}},        {"A", {-140, 250}},    {"B", {140, 250}},      {"X", {0, 1250}},
+        {"X1", {-280, 1500}}, {"X2", {0, 1500}},     {"X3", {280, 1500}},    {"P", {-5000, 8}},
+        {"Q", {5000, -8}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -114,6 +119,104 @@ TEST_F(LayoutTest, RingLayoutsKeepEveryNodeAtTheScaleFromTheCentre) {
         EXPECT_NEAR(position("a").x, row.first.x, 1e-6);
         EXPECT_NEAR(position("a").y, row.first.y, 1e-6);
     }
+}
+
+// Shapes that used to end with boxes on top of each other: a star, a tree, two hubs sharing some
+// leaves, and two hundred nodes of four documents.
+void build_star(GraphData& graph) {
+    add_found(graph, "Центр");
+    for (int i = 0; i < 40; ++i) add_found(graph, QStringLiteral("Луч %1").arg(i), "Центр");
+}
+
+void build_tree(GraphData& graph) {
+    add_found(graph, "Корень");
+    for (int a = 0; a < 4; ++a) {
+        const QString branch = QStringLiteral("Ветвь %1").arg(a);
+        add_found(graph, branch, "Корень");
+        for (int b = 0; b < 6; ++b) {
+            const QString twig = QStringLiteral("Ветка %1-%2").arg(a).arg(b);
+            add_found(graph, twig, branch);
+            for (int c = 0; c < 2; ++c) add_found(graph, QStringLiteral("Лист %1-%2-%3").arg(a).arg(b).arg(c), twig);
+        }
+    }
+}
+
+void build_documents_sharing(GraphData& graph, int documents, int objects) {
+    for (int d = 0; d < documents; ++d) {
+        const QString document = QStringLiteral("Документ %1").arg(d);
+        add_found(graph, document);
+        for (int i = 0; i < objects; ++i) add_found(graph, QStringLiteral("Объект %1-%2").arg(d).arg(i), document);
+    }
+    // Every seventh object also occurs in the next document.
+    for (int d = 0; d < documents; ++d)
+        for (int i = 0; i < objects; i += 7)
+            graph.add_edge(QStringLiteral("Документ %1").arg((d + 1) % documents), QStringLiteral("Объект %1-%2").arg(d).arg(i));
+}
+
+TEST_F(LayoutTest, NoTwoNodeRoomsOverlapAfterAnyLayout) {
+    const struct {
+        const char* name;
+        std::function<void(GraphData&)> build;
+    } shapes[] = {
+        {"star", build_star},
+        {"tree", build_tree},
+        {"two hubs", [](GraphData& g) { build_documents_sharing(g, 2, 25); }},
+        {"200 nodes", [](GraphData& g) { build_documents_sharing(g, 4, 49); }},
+    };
+    for (const auto& shape : shapes) {
+        for (const QString& layout : all_layouts()) {
+            SCOPED_TRACE(std::string(shape.name) + " / " + layout.toStdString());
+            SettingsStore fresh;
+            LayoutHost host{fresh.view()};
+            shape.build(host);
+            host.redistribute_nodes(layout);
+            const QStringList visible = host.get_visualized_nodes();
+            ASSERT_GE(visible.size(), 40);
+            std::vector<std::pair<QString, PlaneBox>> rooms;
+            for (const QString& name : visible) {
+                const Position at = host.get_node(name)->position();
+                PlaneBox room = host.node_room(name);
+                room.x += at.x;
+                room.y += at.y;
+                rooms.emplace_back(name, room);
+            }
+            int overlapping = 0;
+            for (std::size_t i = 0; i < rooms.size(); ++i)
+                for (std::size_t j = i + 1; j < rooms.size(); ++j)
+                    if (rooms[i].second.overlaps(rooms[j].second)) {
+                        if (overlapping++ < 3) ADD_FAILURE() << rooms[i].first.toStdString() << " overlaps " << rooms[j].first.toStdString();
+                    }
+            EXPECT_EQ(overlapping, 0);
+        }
+    }
+}
+
+TEST_F(LayoutTest, HierarchyPutsManyLeavesInABlockOfRowsBelowTheirNode) {
+    build_star(graph);
+    // With three links of its own it hangs on a long link: five gaps down, or below the block.
+    add_found(graph, "Дальний", "Центр");
+    for (const char* far : {"Дальний 1", "Дальний 2"}) add_found(graph, far, "Дальний");
+    graph.redistribute_nodes(HIERARCHICAL);
+    // Forty rays on short links: nine columns 280 apart, five rows one gap apart, every row centred
+    // under the centre.
+    ASSERT_EQ(hierarchy_block_columns(40), 9);
+    EXPECT_EQ(hierarchy_block_columns(3), 3);
+    EXPECT_EQ(hierarchy_block_columns(8), 8);
+    const Position centre = position("Центр");
+    QMap<double, QList<double>> rows;
+    for (int i = 0; i < 40; ++i) {
+        const Position ray = position(QStringLiteral("Луч %1").arg(i));
+        rows[ray.y - centre.y].push_back(ray.x - centre.x);
+    }
+    EXPECT_EQ(rows.keys(), (QList<double>{250, 500, 750, 1000, 1250}));
+    for (auto row = rows.begin(); row != rows.end(); ++row) {
+        QList<double> xs = row.value();
+        std::sort(xs.begin(), xs.end());
+        EXPECT_EQ(xs.size(), row.key() < 1250 ? 9 : 4);
+        EXPECT_NEAR(xs.front() + xs.back(), 0.0, 1e-9);
+        for (int i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i] - xs[i - 1], 280.0, 1e-9);
+    }
+    EXPECT_NEAR(position("Дальний").y - centre.y, 1500.0, 1e-9);
 }
 
 // Two documents with 14 objects each, some shared, a hidden node and a weakly linked pair.

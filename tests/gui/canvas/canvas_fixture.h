@@ -11,6 +11,7 @@
 #include "canvas/node_label.h"
 #include "graph/graph_texts.h"
 #include "graph/graph_types.h"
+#include "support/canvas_checks.h"
 #include "support/settings_store.h"
 #include "support/test_support.h"
 
@@ -27,13 +28,6 @@
 namespace korval::test {
 
 using nlohmann::ordered_json;
-
-// A mouse event on the view's viewport, with its true global position (the scene finds items by it).
-inline void send_mouse(QWidget* viewport, QEvent::Type type, const QPoint& at, Qt::MouseButton button,
-                       Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QMouseEvent event(type, QPointF(at), QPointF(at), QPointF(viewport->mapToGlobal(at)), button, buttons, modifiers);
-    QApplication::sendEvent(viewport, &event);
-}
 
 // A picture with fine detail (a checkerboard of two-pixel squares), which shows whether it was
 // scaled from the source or from a smaller copy.

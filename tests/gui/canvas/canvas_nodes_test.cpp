@@ -12,6 +12,7 @@
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace korval::test {
 namespace {
@@ -61,10 +62,12 @@ TEST_F(CanvasTest, RenamingOntoAnExistingNodeLeavesOneCanvasNode) {
     EXPECT_EQ(item("second")->label()->toPlainText(), "second");
 }
 
-// Pixels of the label drawn at a scale: how many are not white, how many have the highlight green.
+// Pixels of the label drawn at a scale: how many are not white, how many have the highlight green,
+// and the rectangle of the dark ones (the letters).
 struct LabelPixels {
     int ink = 0;
     int green = 0;
+    QRect letters;
 };
 
 LabelPixels draw_label(NodeLabel* label, double scale) {
@@ -82,6 +85,7 @@ LabelPixels draw_label(NodeLabel* label, double scale) {
             const QColor colour = image.pixelColor(x, y);
             if (colour != QColor(Qt::white)) ++pixels.ink;
             if (colour == QColor(167, 242, 167)) ++pixels.green;
+            if (colour.lightness() < 128) pixels.letters |= QRect(x, y, 1, 1);
         }
     return pixels;
 }
@@ -93,6 +97,18 @@ TEST_F(CanvasTest, LabelIsDrawnUnlessZoomedFarOutAndHighlightShowsTheWholeName) 
     EXPECT_GT(draw_label(label, 1.0).ink, 0);
     EXPECT_EQ(draw_label(label, 1.0).green, 0);
     EXPECT_EQ(draw_label(label, 0.1).ink, 0);
+    // Zoomed out to where its own letters would be five pixels high, it stays readable: letters
+    // about as high as at a scale of one half. Alone it may spread beyond its node's room; with a
+    // node beside it, it takes at most half the space between them on either side.
+    const LabelPixels far = draw_label(label, 0.25);
+    const LabelPixels half = draw_label(label, 0.5);
+    EXPECT_GE(far.letters.height(), half.letters.height() - 1);
+    EXPECT_GT(far.letters.width(), (200 + 2 * NODE_BORDER_X) * 0.25);
+    add("сосед", 280, 0);
+    const double beside = item("сосед")->pos().x();
+    ASSERT_GT(beside, 200.0);
+    EXPECT_LE(draw_label(label, 0.25).letters.width(), beside * 0.25 + 1);
+    EXPECT_LT(draw_label(label, 0.25).letters.width(), far.letters.width());
 
     graph->change_label_color(name);
     EXPECT_EQ(label->toPlainText(), name);
@@ -108,10 +124,10 @@ TEST_F(CanvasTest, LabelFontFollowsTheNodeSize) {
     add("sized");
     NodeItem* node = item("sized");
     const int before = node->label()->font().pointSize();
-    const double width = node->label()->boundingRect().width();
+    const double width = node->label()->natural_rect().width();
     graph->change_node_size("sized", node->box_size() * 2);
     EXPECT_EQ(node->label()->font().pointSize(), before * 2);
-    EXPECT_GT(node->label()->boundingRect().width(), width);
+    EXPECT_GT(node->label()->natural_rect().width(), width);
     EXPECT_EQ(node->label()->toPlainText(), "sized");
 }
 
@@ -124,12 +140,12 @@ TEST_F(CanvasTest, ClickingIntoALabelEditsTheWholeNameAndLeavingRenames) {
     NodeItem* node = item(name);
     NodeLabel* label = node->label();
     chart().view()->centerOn(label);
-    const QPoint at = chart().view()->mapFromScene(label->mapToScene(label->boundingRect().center()));
+    const QPoint at = chart().view()->mapFromScene(label->mapToScene(label->natural_rect().center()));
     send_mouse(chart().view()->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     send_mouse(chart().view()->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     ASSERT_TRUE(label->editing());
     EXPECT_EQ(label->toPlainText(), name);
-    EXPECT_EQ(label->boundingRect().width(), node->boundingRect().width() * 3);
+    EXPECT_EQ(label->natural_rect().width(), node->boundingRect().width() * 3);
 
     // Leaving without a change shows the shortened name again.
     chart().scene()->setFocusItem(nullptr);
@@ -228,7 +244,7 @@ TEST_F(CanvasTest, RightDragSelectsTopLeftCornersInsideAndKeepsTheEarlierSelecti
     show_window();
     add("earlier", -3000, -3000);
     add("inside", 0, 0);
-    add("corner outside", -150, 100);  // its box reaches into the area, its corner does not
+    add("corner outside", -190, 260);  // its box reaches into the area, its corner does not
     add("far", 2000, 2000);
     graph->select_node("earlier");
     QGraphicsView* view = chart().view();
@@ -243,6 +259,103 @@ TEST_F(CanvasTest, RightDragSelectsTopLeftCornersInsideAndKeepsTheEarlierSelecti
     send_mouse(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton);
     send_mouse(viewport, QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(graph->get_selected_nodes_names(), (QStringList{"earlier", "inside"}));
+}
+
+// Real clicks through the viewport of a shown window: wherever a click lands in a node's box (its
+// middle, where lines are drawn from, included), and however often, it selects the node.
+TEST_F(CanvasTest, EveryClickOnANodeSelectsIt) {
+    draw_picture(nodes_folder() + "/ФИО.png");
+    make_graph();
+    show_window();
+    const QStringList names{"Иванов Иван", "ООО Ромашка", "Петров Петр", "Сидоров"};
+    for (int i = 0; i < names.size(); ++i) add(names[i], i * 400.0, (i % 2) * 300.0, i % 2 ? "Компания" : "ФИО");
+    for (int i = 1; i < names.size(); ++i) graph->add_edge(names[i - 1], names[i]);
+    graph->fit_view();
+    QApplication::processEvents();
+    QGraphicsView* view = chart().view();
+    QWidget* viewport = view->viewport();
+    const QPoint empty = view->mapFromScene(QPointF(-150, 450));
+    ASSERT_EQ(view->itemAt(empty), nullptr);
+    // Points of the box, in box units: the middle, near it, and towards every corner.
+    const QPointF spots[] = {{100, 100}, {104, 97}, {95, 102}, {30, 30}, {170, 40}, {40, 150}, {160, 160}};
+    int clicks = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& name : names) {
+            for (const QPointF& spot : spots) {
+                SCOPED_TRACE(QStringLiteral("%1 at %2,%3").arg(name).arg(spot.x()).arg(spot.y()).toStdString());
+                QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, empty);
+                ASSERT_TRUE(graph->get_selected_nodes_names().isEmpty());
+                const QPoint at = view->mapFromScene(item(name)->mapToScene(spot));
+                // The pointer comes over the node first (it is drawn hovered), then clicks.
+                send_mouse(viewport, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+                EXPECT_TRUE(item(name)->hovered());
+                if (round == 2) {
+                    send_mouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+                    send_mouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+                } else {
+                    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+                }
+                EXPECT_EQ(graph->get_selected_nodes_names(), QStringList{name});
+                ++clicks;
+            }
+        }
+    }
+    EXPECT_EQ(clicks, 3 * 4 * 7);
+    // A click selects without taking the selection from the others.
+    const QPoint first = view->mapFromScene(item(names[0])->mapToScene(QPointF(50, 50)));
+    const QPoint second = view->mapFromScene(item(names[1])->mapToScene(QPointF(50, 50)));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, empty);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, first);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, second);
+    EXPECT_EQ(graph->get_selected_nodes_names(), (QStringList{names[0], names[1]}));
+}
+
+// A line is still drawn from a node's middle when the pointer is dragged from there.
+TEST_F(CanvasTest, DraggingFromTheMiddleOfANodeDrawsALine) {
+    show_window();
+    add("a", 0, 0);
+    add("b", 600, 0);
+    graph->fit_view();
+    QApplication::processEvents();
+    QGraphicsView* view = chart().view();
+    QWidget* viewport = view->viewport();
+    const QPoint from = view->mapFromScene(QPointF(100, 100));
+    const QPoint to = view->mapFromScene(QPointF(700, 100));
+    send_mouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send_mouse(viewport, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send_mouse(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send_mouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_NE(graph->connection("a", "b"), nullptr);
+    EXPECT_TRUE(graph->graph().has_edge("a", "b"));
+    EXPECT_EQ(item("a")->pos(), QPointF(0, 0));
+}
+
+// New nodes never cover a node that is there already, wherever they are asked to go.
+TEST_F(CanvasTest, NewNodesNeverCoverExistingOnes) {
+    show_window();
+    add("Документ", 0, 0, "Документ");
+    for (int i = 0; i < 12; ++i) add(QStringLiteral("Объект %1").arg(i), 0, 0);
+    // No place given: the middle of the view, taken already.
+    NodeInit unplaced;
+    unplaced.meta = ordered_json{{"type", "ФИО"}};
+    graph->add_node("Без места", unplaced);
+    graph->add_node("Без места 2", unplaced);
+    EXPECT_EQ(overlapping_nodes(chart()), QStringList());
+    // The first keeps its place, the model knows where the others went.
+    EXPECT_EQ(item("Документ")->pos(), QPointF(0, 0));
+    for (const auto& [name, node] : chart().nodes())
+        EXPECT_EQ(graph->get_node(name)->position(), (Position{node->pos().x(), node->pos().y()})) << name.toStdString();
+    // They stay near the spot asked for: thirteen rooms fit in a square of four.
+    for (int i = 0; i < 12; ++i) EXPECT_LT(QLineF(item(QStringLiteral("Объект %1").arg(i))->pos(), QPointF()).length(), 1300.0);
+
+    // A graph read from a file is drawn as it was saved, even where its nodes overlap.
+    const ordered_json saved = ordered_json::parse(R"({"nodes": {
+        "a": {"content": {"meta": {"type": "ФИО"}, "data": {}}, "position": [50, 60]},
+        "b": {"content": {"meta": {"type": "ФИО"}, "data": {}}, "position": [50, 60]}},
+        "edges": [], "visualized": ["a", "b"]})");
+    ASSERT_TRUE(graph->load_graph(saved));
+    EXPECT_EQ(item("a")->pos(), QPointF(50, 60));
+    EXPECT_EQ(item("b")->pos(), QPointF(50, 60));
 }
 
 TEST_F(CanvasTest, RightClickOnTheEmptyCanvasAsksForTheBackgroundMenu) {
