@@ -23,7 +23,7 @@ inline void send_mouse(QWidget* viewport, QEvent::Type type, const QPoint& at, Q
 
 // Every pair of canvas nodes compared by the room each takes (its box and caption with the node
 // border), independently of the canvas's own index: "a / b" for each pair that overlaps (at most
-// `limit` pairs). of canvas nodes whose rooms overlap (at most `limit` pairs).
+// `limit` pairs).
 inline QStringList overlapping_nodes(ModifiedFlowchart& chart, int limit = 5) {
     std::vector<std::pair<QString, PlaneBox>> rooms;
     for (const auto& [name, item] : chart.nodes()) rooms.emplace_back(name, chart.room(item));

@@ -21,10 +21,10 @@
 namespace korval {
 
 namespace {
-// Zoomed out, a label keeps at least this line height on screen (pixels), drawn up to MAX_MAGNIFY
-// times its own size; beyond that it would only clutter the picture and is not drawn.
-constexpr double MIN_SCREEN_LINE = 13.0;
-constexpr double MAX_MAGNIFY = 4.0;
+// Zoomed out, a label is drawn up to MAX_MAGNIFY times its own size: with the default font that is
+// while its node's box is about ten pixels wide on screen or more, as when two hundred nodes are
+// fitted into a window. Beyond that it would only clutter the picture and is not drawn.
+constexpr double MAX_MAGNIFY = 16.0;
 const QColor MAGNIFIED_BACKGROUND(255, 255, 255, 210);
 // The widest a caption drawn larger may be (its node's box and four rooms on either side).
 constexpr double MAX_CAPTION_ROOM = NODE_BOX_SIDE + 8 * (NODE_BOX_SIDE + 2 * NODE_BORDER_X);
@@ -143,11 +143,11 @@ void NodeLabel::paint_magnified(QPainter* painter, double magnify) const {
 void NodeLabel::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
     if (m_editor || m_text.isEmpty()) return;
     ensure_layout();
-    const double on_screen = metrics(m_font).height() * option->levelOfDetailFromTransform(painter->worldTransform());
-    if (on_screen <= 0.0) return;
+    const double detail = option->levelOfDetailFromTransform(painter->worldTransform());
+    if (drawn_line_height(detail) <= 0.0) return;
+    const double on_screen = metrics(m_font).height() * detail;
     if (on_screen < MIN_SCREEN_LINE) {
-        const double magnify = MIN_SCREEN_LINE / on_screen;
-        if (magnify <= MAX_MAGNIFY) paint_magnified(painter, magnify);
+        paint_magnified(painter, MIN_SCREEN_LINE / on_screen);
         return;
     }
     const QRectF text_rect = m_rect.adjusted(MARGIN, MARGIN, -MARGIN, -MARGIN);
@@ -158,6 +158,13 @@ void NodeLabel::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
         painter->drawText(text_rect, WRAP_FLAGS, m_text);
     else
         painter->drawStaticText(text_rect.topLeft(), m_static);
+}
+
+double NodeLabel::drawn_line_height(double level_of_detail) const {
+    const double on_screen = metrics(m_font).height() * level_of_detail;
+    if (on_screen <= 0.0) return 0.0;
+    if (on_screen >= MIN_SCREEN_LINE) return on_screen;
+    return MIN_SCREEN_LINE / on_screen <= MAX_MAGNIFY ? MIN_SCREEN_LINE : 0.0;
 }
 
 QString NodeLabel::toPlainText() const { return m_editor ? m_editor->toPlainText() : m_text; }

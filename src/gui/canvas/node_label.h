@@ -17,6 +17,9 @@ class NodeLabelEditor;
 
 class NodeLabel : public QGraphicsItem {
 public:
+    // Zoomed out, a label keeps at least this line height on screen (pixels).
+    static constexpr double MIN_SCREEN_LINE = 13.0;
+
     explicit NodeLabel(NodeItem* node);
     ~NodeLabel() override;
 
@@ -39,6 +42,9 @@ public:
     void setTextWidth(double width);
     double textWidth() const { return m_width; }
     bool editing() const { return m_editor != nullptr; }
+    // The height of the label's line on screen at this zoom (the view's scale): its own height
+    // zoomed in, at least MIN_SCREEN_LINE zoomed out, 0 where it is too far out to be drawn.
+    double drawn_line_height(double level_of_detail) const;
     // How wide the text is in one line in the label's font.
     double text_advance(const QString& text) const;
 

@@ -96,7 +96,7 @@ TEST_F(CanvasTest, LabelIsDrawnUnlessZoomedFarOutAndHighlightShowsTheWholeName) 
     NodeLabel* label = item(name)->label();
     EXPECT_GT(draw_label(label, 1.0).ink, 0);
     EXPECT_EQ(draw_label(label, 1.0).green, 0);
-    EXPECT_EQ(draw_label(label, 0.1).ink, 0);
+    EXPECT_EQ(draw_label(label, 0.02).ink, 0);
     // Zoomed out to where its own letters would be five pixels high, it stays readable: letters
     // about as high as at a scale of one half. Alone it may spread beyond its node's room; with a
     // node beside it, it takes at most half the space between them on either side.

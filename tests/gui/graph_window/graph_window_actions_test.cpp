@@ -6,6 +6,7 @@
 #include "app_shell/start_paths.h"
 #include "canvas/modified_flowchart.h"
 #include "canvas/node_item.h"
+#include "canvas/node_label.h"
 #include "graph/graph_texts.h"
 #include "search/matches_graph.h"
 
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsView>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMap>
 #include <QMenuBar>
@@ -295,6 +297,76 @@ TEST_F(GraphWindowActionsTest, OpenedGraphIsFittedToTheView) {
     QRectF area;
     for (const auto& [name, item] : window->flowchart()->nodes()) area |= item->sceneBoundingRect();
     EXPECT_GT(area.width() / shown.width() + area.height() / shown.height(), 0.8);
+}
+
+// Documents with nine objects each found in them (the hierarchy hangs those below their document),
+// consecutive documents sharing a person: ten nodes per document.
+void add_documents_with_objects(GraphVisualization& window, int documents) {
+    const char* surnames[] = {"Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов"};
+    QStringList first_values;
+    for (int d = 0; d < documents; ++d) {
+        const QString document = QStringLiteral("Договор поставки %1.docx").arg(d + 1);
+        window.add_node(document, NodeInit{std::nullopt, {{"type", "Документ"}}, nullptr, true, nullptr, false});
+        for (int o = 0; o < 9; ++o) {
+            const QString value = o % 3 == 0 ? QStringLiteral("%1 Иван Петрович %2").arg(surnames[(d + o) % 6]).arg(d * 9 + o)
+                                  : o % 3 == 1 ? QStringLiteral("7701234%1").arg(d * 9 + o, 3, 10, QLatin1Char('0'))
+                                               : QStringLiteral("office%1@romashka.ru").arg(d * 9 + o);
+            window.add_node(value, NodeInit{std::nullopt, nullptr, {{"Источник", document.toStdString()}}, true, nullptr, true});
+            window.add_edge(document, value);
+            if (o == 0) first_values.push_back(value);
+        }
+        if (d > 0) window.add_edge(document, first_values[d - 1]);
+    }
+}
+
+// Nodes whose names the fitted view does not draw at a readable size.
+QStringList unreadable_names(GraphVisualization& window) {
+    const double scale = window.flowchart()->view()->transform().m11();
+    QStringList names;
+    for (const auto& [name, item] : window.flowchart()->nodes())
+        if (item->label()->drawn_line_height(scale) < NodeLabel::MIN_SCREEN_LINE) names.push_back(name);
+    return names;
+}
+
+// A graph of sixty nodes laid out as a hierarchy and fitted to the window: no two boxes overlap,
+// every node is in view and every name is drawn at a readable size. KORVAL_LAYOUT_SCREENSHOT names
+// a file to keep the picture in.
+TEST_F(GraphWindowActionsTest, HierarchyOfSixtyNodesFittedKeepsNamesReadable) {
+    auto window = open_window();
+    window->root_window()->resize(1600, 900);
+    add_documents_with_objects(*window, 6);
+    ASSERT_EQ(window->flowchart()->node_count(), 60);
+
+    window->redistribute_nodes(QString::fromUtf8(graph_layouts::HIERARCHICAL));
+    QApplication::processEvents();
+    EXPECT_EQ(overlapping_nodes(*window->flowchart()), QStringList());
+    EXPECT_TRUE(window->flowchart()->all_in_view());
+    EXPECT_EQ(unreadable_names(*window), QStringList());
+
+    const QImage shot = window->root_window()->grab().toImage();
+    const QString keep = qEnvironmentVariable("KORVAL_LAYOUT_SCREENSHOT");
+    EXPECT_TRUE(shot.save(keep.isEmpty() ? temp.file("hierarchy.png") : keep, "PNG"));
+}
+
+// Two hundred nodes in a window of the results window's size, after each layout and fitted: no two
+// boxes on each other, and names still readable where the layout spreads nodes over the plane (on
+// one circle two hundred boxes leave under ten pixels each, whatever is done with the names).
+TEST_F(GraphWindowActionsTest, TwoHundredNodesFittedAfterEachLayoutKeepNamesReadable) {
+    auto window = open_window();
+    window->root_window()->resize(1350, 680);
+    add_documents_with_objects(*window, 20);
+    ASSERT_EQ(window->flowchart()->node_count(), 200);
+    for (const char* layout : {graph_layouts::CENTRAL, graph_layouts::CIRCULAR, graph_layouts::ISLAND,
+                               graph_layouts::CONCENTRIC, graph_layouts::HIERARCHICAL}) {
+        window->redistribute_nodes(QString::fromUtf8(layout));
+        window->fit_view();
+        QApplication::processEvents();
+        EXPECT_EQ(overlapping_nodes(*window->flowchart()), QStringList()) << layout;
+        const bool on_one_ring = layout == graph_layouts::CIRCULAR || layout == graph_layouts::CONCENTRIC;
+        if (!on_one_ring)
+            EXPECT_EQ(unreadable_names(*window).size(), 0)
+                << layout << " at scale " << window->flowchart()->view()->transform().m11();
+    }
 }
 
 }  // namespace
