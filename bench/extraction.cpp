@@ -54,5 +54,5 @@ void BM_LongRunOfOneLetter(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_GetDataFromText)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetDataFromText)->Arg(1000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongRunOfOneLetter)->Arg(100 << 10)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
