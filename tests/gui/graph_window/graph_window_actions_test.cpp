@@ -13,6 +13,7 @@
 #include "support/canvas_checks.h"
 #include "support/search_environment.h"
 #include "support/test_support.h"
+#include "support/window_checks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +35,9 @@
 #include <tuple>
 
 using namespace korval;
+using korval::test::entry;
+using korval::test::submenu;
+using korval::test::wait_for;
 using korval::test::overlapping_nodes;
 using korval::test::send_mouse;
 
@@ -57,28 +61,6 @@ public:
         return file_answer;
     }
 };
-
-template <typename Condition>
-bool wait_for(Condition condition) {
-    QDeadlineTimer deadline(20000);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return condition();
-}
-
-QMenu* submenu(QWidget* menu, const QString& title) {
-    for (QAction* action : menu->actions())
-        if (action->menu() && action->text() == title) return action->menu();
-    return nullptr;
-}
-
-QAction* entry(QWidget* menu, const QString& text) {
-    for (QAction* action : menu->actions())
-        if (action->text() == text) return action;
-    return nullptr;
-}
 
 QStringList node_names(const GraphData& graph) {
     QStringList names;

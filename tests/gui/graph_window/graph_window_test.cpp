@@ -9,6 +9,7 @@
 
 #include "support/search_environment.h"
 #include "support/test_support.h"
+#include "support/window_checks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +43,9 @@
 #include <deque>
 
 using namespace korval;
+using korval::test::entry;
+using korval::test::submenu;
+using korval::test::wait_for;
 using korval::test::SearchEnvironment;
 
 namespace {
@@ -102,30 +106,7 @@ public:
     QStringList get_selected_nodes_names() override { return selection; }
 };
 
-// Lets queued signals arrive until the condition holds (bounded, so a fault fails instead of hanging).
-template <typename Condition>
-bool wait_for(Condition condition) {
-    QDeadlineTimer deadline(10000);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return condition();
-}
-
 QString last_log_line(GraphVisualization& window) { return window.logs()->toPlainText().split('\n').last(); }
-
-QMenu* submenu(QWidget* menu, const QString& title) {
-    for (QAction* action : menu->actions())
-        if (action->menu() && action->text() == title) return action->menu();
-    return nullptr;
-}
-
-QAction* entry(QWidget* menu, const QString& text) {
-    for (QAction* action : menu->actions())
-        if (action->text() == text) return action;
-    return nullptr;
-}
 
 // The entries of a menu, separators as "—".
 QStringList entries(QWidget* menu) {
