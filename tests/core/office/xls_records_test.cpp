@@ -154,8 +154,11 @@ TEST(XlsRecords, EncryptedAndAncientWorkbooksAreRefused) {
     EXPECT_THROW(open_workbook(path), DocumentError);
 }
 
-TEST(XlsRecords, FarCellsFailCleanly) {
-    // Cell records of a few bytes naming the last row and column: a rectangle of 2^32 cells.
+namespace {
+
+// A BIFF8 workbook whose globals name one sheet "S", up to the sheet's own start record: the
+// caller adds the sheet's cells and its end record.
+BiffBuilder one_sheet_book() {
     BiffBuilder book;
     book.record(0x0809, bof(0x0600, 0x0005));
     const qsizetype offset_at = book.size() + 4;
@@ -163,6 +166,14 @@ TEST(XlsRecords, FarCellsFailCleanly) {
     book.record(0x000A, {});
     book.patch_u32(offset_at, static_cast<std::uint32_t>(book.size()));
     book.record(0x0809, bof(0x0600, 0x0010));
+    return book;
+}
+
+}  // namespace
+
+TEST(XlsRecords, FarCellsFailCleanly) {
+    // Cell records of a few bytes naming the last row and column: a rectangle of 2^32 cells.
+    BiffBuilder book = one_sheet_book();
     for (std::uint16_t row = 0; row < 2000; ++row) book.record(0x0203, cell_head(row, 0xFFFF) + f64(row));
     book.record(0x0203, cell_head(0xFFFF, 0) + f64(1));
     book.record(0x000A, {});
@@ -174,13 +185,7 @@ TEST(XlsRecords, FarCellsFailCleanly) {
 }
 
 TEST(XlsRecords, StrayFarCellKeepsEveryRow) {
-    BiffBuilder book;
-    book.record(0x0809, bof(0x0600, 0x0005));
-    const qsizetype offset_at = book.size() + 4;
-    book.record(0x0085, u32(0) + QByteArray(2, '\0') + QByteArray(1, '\1') + QByteArray(1, '\0') + "S");
-    book.record(0x000A, {});
-    book.patch_u32(offset_at, static_cast<std::uint32_t>(book.size()));
-    book.record(0x0809, bof(0x0600, 0x0010));
+    BiffBuilder book = one_sheet_book();
     for (std::uint16_t row = 0; row < 14; ++row) {
         book.record(0x0203, cell_head(row, 0) + f64(row + 1));
         book.record(0x0203, cell_head(row, 1) + f64(7700000000.0 + row));
