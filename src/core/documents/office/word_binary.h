@@ -1,0 +1,19 @@
+#pragma once
+// Text of legacy Word documents (Word 97-2003 and Word 6/95, ".doc"), read from the compound file:
+// the File Information Block, the piece table and the text pieces, 8-bit pieces in the document's code
+// page and the others in UTF-16.
+
+#include <QByteArray>
+#include <QString>
+
+namespace korval {
+
+// The whole text: the main story, then footnotes, headers and footers, comments, endnotes and text
+// boxes. Paragraph and line marks become line feeds, table cell marks tabs, fields keep their results.
+// Throws DocumentError when the bytes are not a Word document, are encrypted or the tables are damaged.
+QString word_binary_text(const QByteArray& file);
+
+// True when the compound file's root holds a Word document stream.
+bool is_word_compound_file(const QByteArray& file);
+
+}  // namespace korval
