@@ -61,13 +61,20 @@ TEST(Batch, SearchOverMixedDocumentsWritesTheReport) {
     write_file(dir.file("docs/b.csv"), "номер;ИНН 7707083893\n");
     write_file(dir.file("docs/c.rtf"), R"({\rtf1\ansi\ansicpg1251 \'c8\'cd\'cd 7707083893\par})");
     write_file(dir.file("docs/d.txt"), "Телефон +79161234567 \n");
+    // Documents damaged after their signature, one of each format.
     write_file(dir.file("docs/broken.pdf"), "%PDF-1.4 broken");
+    write_file(dir.file("docs/broken.docx"), QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10));
+    write_file(dir.file("docs/broken.xlsx"), QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10));
+    write_file(dir.file("docs/broken.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x01'));
+    write_file(dir.file("docs/broken.doc"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x01'));
+    write_file(dir.file("docs/broken.png"), QByteArray("\x89PNG\r\n\x1A\n", 8) + "damaged");
     const BatchRun run = batch(dir, {"--documents", dir.file("docs"), "--output", dir.file("out.xlsx")});
-    // The workbook is written; the document that could not be read is listed and gives its own code.
+    // The workbook is written; every document that could not be read is listed and gives its own code.
     ASSERT_EQ(run.code, 4) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("[5/5]")) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("Не удалось прочитать документов, списков и папок: 1\n  " + dir.file("docs/broken.pdf")))
-        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("[10/10]")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Не удалось прочитать документов, списков и папок: 6\n")) << run.err.toStdString();
+    for (const char* name : {"broken.pdf", "broken.docx", "broken.xlsx", "broken.xls", "broken.doc", "broken.png"})
+        EXPECT_TRUE(run.err.contains("\n  " + dir.file("docs/") + name + ": ")) << name << "\n" << run.err.toStdString();
 
     const QStringList rows = sheet_rows(dir.file("out.xlsx"));
     ASSERT_FALSE(rows.isEmpty());
