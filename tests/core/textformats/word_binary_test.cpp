@@ -67,7 +67,7 @@ TEST(WordBinary, MarksBecomePlainText)
                                         u"пере\x1Fнос 307\x1E" u"63\x01\x08\t31\x02\r"))
             .build();
     EXPECT_EQ(word_binary_text(document),
-              "Сайт: romashka.ru, 1\nИНН\t7707083893\t\tстрока\nвторая\nперенос 307-63\t31\n");
+              "Сайт: romashka.ru, 1\nИНН\t7707083893\t\nстрока\nвторая\nперенос 307-63\t31\n");
 }
 
 TEST(WordBinary, FootnotesAndHeadersFollowTheMainText)

@@ -160,7 +160,8 @@ QString plain_text(const RawText& raw, const char16_t* eight_bit_table)
             text.append(QLatin1Char('\n'));
             break;
         case 0x07:
-            text.append(QLatin1Char('\t'));
+            // A cell ends with one mark, a table row with a second one right after its last cell's.
+            text.append(i > 0 && raw.units[i - 1] == 0x07 ? QLatin1Char('\n') : QLatin1Char('\t'));
             break;
         case 0x09:
             text.append(QLatin1Char('\t'));

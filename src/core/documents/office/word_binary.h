@@ -9,7 +9,8 @@
 namespace korval {
 
 // The whole text: the main story, then footnotes, headers and footers, comments, endnotes and text
-// boxes. Paragraph and line marks become line feeds, table cell marks tabs, fields keep their results.
+// boxes. Paragraph and line marks become line feeds, the end of a table cell a tab and of a table row
+// a line feed; fields keep their results.
 // Throws DocumentError when the bytes are not a Word document, are encrypted or the tables are damaged.
 QString word_binary_text(const QByteArray& file);
 
