@@ -60,7 +60,7 @@ struct Piece {
 };
 
 // The piece table (PlcPcd) of a Clx: property runs (0x01) first, then the pieces (0x02).
-std::vector<Piece> pieces_of_clx(const QByteArray& clx, bool word97)
+std::vector<Piece> pieces_of_clx(const QByteArray& clx)
 {
     qsizetype at = 0;
     while (at < clx.size() && clx.at(at) == 0x01)
@@ -82,10 +82,7 @@ std::vector<Piece> pieces_of_clx(const QByteArray& clx, bool word97)
         piece.cp_start = u32(clx, at + 4 * i);
         piece.cp_end = u32(clx, at + 4 * (i + 1));
         const std::uint32_t fc = u32(clx, descriptors + 8 * i + 2);
-        if (!word97) {
-            piece.offset = fc;  // Word 6 and 95 keep all text in 8 bits
-            piece.eight_bit = true;
-        } else if (fc & 0x40000000u) {
+        if (fc & 0x40000000u) {
             piece.offset = (fc & 0x3FFFFFFFu) / 2;
             piece.eight_bit = true;
         } else {
@@ -202,41 +199,42 @@ QString word_binary_text(const QByteArray& file)
     const std::uint16_t flags = u16(stream, 0x0A);
     if (flags & (ENCRYPTED | OBFUSCATED))
         throw DocumentError("Word document is encrypted (protected by a password); its text cannot be read");
-    const bool word97 = version >= FIRST_WORD97_FIB;
-
-    // The lengths of the stories, in characters, in the order they follow each other.
-    std::uint64_t characters = 0;
-    bool sub_stories = false;
-    for (const qsizetype offset : {0x4C, 0x50, 0x54, 0x5C, 0x60, 0x64, 0x68}) {
-        const std::uint32_t length = u32(stream, offset);
-        characters += length;
-        sub_stories = sub_stories || (offset != 0x4C && length > 0);
-    }
-    if (characters > static_cast<std::uint64_t>(stream.size()))
-        throw DocumentError("Word document information block is damaged");
-
     std::vector<Piece> pieces;
-    if (!word97 && !(flags & COMPLEX)) {
-        // Word 6 and 95 saved in full: one 8-bit run from fcMin.
-        pieces.push_back({0, static_cast<std::uint32_t>(characters), static_cast<qsizetype>(u32(stream, 0x18)), true});
+    std::uint64_t wanted = 0;  // characters of all stories
+    if (version < FIRST_WORD97_FIB) {
+        // Word 6 and 95 saved in full hold all their text as one 8-bit run from fcMin to fcMac; their
+        // fast-saved form keeps a piece table this reader does not know.
+        if (flags & COMPLEX)
+            throw DocumentError("Word 6/95 document saved in fast-save form: its text cannot be read");
+        const std::uint32_t start = u32(stream, 0x18);
+        const std::uint32_t end = u32(stream, 0x1C);
+        if (end < start || end > static_cast<std::uint64_t>(stream.size()))
+            throw DocumentError("Word document information block is damaged");
+        wanted = end - start;
+        pieces.push_back({0, static_cast<std::uint32_t>(wanted), static_cast<qsizetype>(start), true});
     } else {
+        // The lengths of the stories, in characters, in the order they follow each other; the last
+        // story ends with one more paragraph mark when there are stories after the main one.
+        bool sub_stories = false;
+        for (const qsizetype offset : {0x4C, 0x50, 0x54, 0x5C, 0x60, 0x64, 0x68}) {
+            const std::uint32_t length = u32(stream, offset);
+            wanted += length;
+            sub_stories = sub_stories || (offset != 0x4C && length > 0);
+        }
+        if (sub_stories)
+            ++wanted;
+        if (wanted > static_cast<std::uint64_t>(stream.size()))
+            throw DocumentError("Word document information block is damaged");
+        const QString table_name = (flags & TABLE_STREAM_1) ? QStringLiteral("1Table") : QStringLiteral("0Table");
+        if (!container.has_stream(table_name))
+            throw DocumentError("Word document has no table stream");
+        const QByteArray table = container.stream(table_name);
         const std::uint32_t clx_offset = u32(stream, 0x1A2);
         const std::uint32_t clx_length = u32(stream, 0x1A6);
-        QByteArray table;
-        if (word97) {
-            const QString table_name = (flags & TABLE_STREAM_1) ? QStringLiteral("1Table") : QStringLiteral("0Table");
-            if (!container.has_stream(table_name))
-                throw DocumentError("Word document has no table stream");
-            table = container.stream(table_name);
-        } else {
-            table = stream;  // Word 6 and 95 keep their tables in the document stream
-        }
         if (static_cast<std::uint64_t>(clx_offset) + clx_length > static_cast<std::uint64_t>(table.size()))
             throw DocumentError("Word document piece table lies outside its stream");
-        pieces = pieces_of_clx(table.mid(clx_offset, clx_length), word97);
+        pieces = pieces_of_clx(table.mid(clx_offset, clx_length));
     }
-    // The last story ends with one more paragraph mark when there are stories after the main one.
-    const std::uint64_t wanted = characters + (sub_stories ? 1 : 0);
 
     RawText raw;
     for (const Piece& piece : pieces) {
