@@ -17,6 +17,8 @@
 #include "documents/document_text.h"
 #include "documents/text_options_from_settings.h"
 #include "extraction/name_resources_loader.h"
+#include "finance/company_expressions.h"
+#include "finance/finance_batch.h"
 #include "search/batch_mode.h"
 #include "app_shell/start_codes.h"
 #include "app_shell/start_paths.h"
@@ -151,7 +153,11 @@ int start_program(int argc, char** argv) {
         QStringList arguments = program_arguments(argc, argv);
         arguments.removeAll("--batch");
         settings.load(paths.usettings);
-        const int code = run_batch(arguments, settings, std::cerr);
+        int code = 0;
+        if (arguments.removeAll("--finance") > 0)
+            code = run_finance_batch(arguments, company_expressions(settings.regular_expressions()), std::cout, std::cerr);
+        else
+            code = run_batch(arguments, settings, std::cerr);
         end_temp_session();
         return code;
     }
