@@ -116,6 +116,15 @@ int start_program(int argc, char** argv) {
         if (const auto code = answer_terminal_arguments(arguments, std::cout, std::cerr, exists)) return *code;
     }
     Logger& logger = log();  // standard output at INFO from here on
+    {
+        // The windowless financial analysis prints its assessment on standard output: nothing else goes there.
+        bool batch = false, finance = false;
+        for (int i = 1; i < argc; ++i) {
+            batch = batch || std::string(argv[i]) == "--batch";
+            finance = finance || std::string(argv[i]) == "--finance";
+        }
+        if (batch && finance) logger.set_level(LogLevel::Critical);
+    }
 
     StartPaths paths;
     try {

@@ -55,7 +55,6 @@ FinanceWindow::FinanceWindow(QStringList company_expressions, Prompter* prompter
     auto* hint = new QLabel(texts::DROP_HINT, this);
     hint->setFont(arial_13());
     hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
     grid->addWidget(hint, 0, 0, 1, 4);
     m_choose_button = new QPushButton(CHOOSE_BUTTON, this);
     connect(m_choose_button, &QPushButton::clicked, this, &FinanceWindow::choose_files);
@@ -70,7 +69,6 @@ FinanceWindow::FinanceWindow(QStringList company_expressions, Prompter* prompter
     const auto head = [&](const QString& text, int column) {
         auto* label = new QLabel(text, this);
         label->setFont(bold);
-        label->setWordWrap(true);
         grid->addWidget(label, 3, column);
         return label;
     };
@@ -93,6 +91,7 @@ FinanceWindow::FinanceWindow(QStringList company_expressions, Prompter* prompter
     connect(m_help_button, &QPushButton::clicked, this, [this] { get_financial_info(); });
     grid->addWidget(m_help_button, row, 0, 1, 4);
     show_figures();
+    // The grid of every line needs more room than that: the layout's minimum size takes over.
     resize(400, 229);
 }
 

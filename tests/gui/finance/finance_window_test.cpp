@@ -71,7 +71,9 @@ protected:
         QApplication::processEvents();
         const QImage shot = widget->grab().toImage();
         ASSERT_FALSE(shot.isNull());
-        if (!qEnvironmentVariableIsEmpty("KORVAL_FINANCE_KEEP")) EXPECT_TRUE(shot.save(folder + "/" + name, "PNG"));
+        if (!qEnvironmentVariableIsEmpty("KORVAL_FINANCE_KEEP")) {
+            EXPECT_TRUE(shot.save(folder + "/" + name, "PNG"));
+        }
     }
 
     test::ScratchDir dir;
@@ -83,7 +85,7 @@ protected:
 };
 
 TEST_F(FinanceWindowTest, DroppedStatementsFillTheGridAndGiveTheAssessment) {
-    write_file(dir.file("notes.txt"), "ООО \"Василек\"");
+    test::write_file(dir.file("notes.txt"), "ООО \"Василек\"");
     drop({balance, income, dir.file("notes.txt"), dir.file("gone.xlsx")});
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(window->company_edit()->text(), "Ромашка");
@@ -135,8 +137,8 @@ TEST_F(FinanceWindowTest, ChosenFilesAndUnreadableOnes) {
     // Nothing read yet: no assessment, and the column of the year before has no year to keep figures in.
     EXPECT_EQ(window->get_financial_info(), nullptr);
     EXPECT_FALSE(window->figure_field(1100, true)->isEnabled());
-    write_file(dir.file("broken.xls"), "not a workbook at all, but long enough to be looked at");
-    prompter.files = {dir.file("broken.xls"), income};
+    test::write_file(dir.file("broken.xls"), "not a workbook at all, but long enough to be looked at");
+    prompter.files = QStringList{dir.file("broken.xls"), income};
     window->choose_button()->click();
     EXPECT_EQ(prompter.filters, QStringList{"Книги Excel (*.xls *.xlsx)"});
     ASSERT_EQ(prompter.messages.size(), 1u);
