@@ -145,9 +145,9 @@ FinanceFigure figure_from_text(const QString& text) {
         const QChar c = s[i];
         if (c >= '0' && c <= '9') {
             digits += c;
-        } else if ((c == '.' || c == ',') && !point && !digits.isEmpty() && i + 1 < s.size()) {
+        } else if ((c == '.' || c == ',') && !point && !digits.isEmpty()) {
             point = true;
-            digits += '.';
+            if (i + 1 < s.size()) digits += '.';  // "12." as typed is 12
         } else if ((c == ' ' || c == QChar(0x00A0) || c == QChar(0x202F)) && !digits.isEmpty() && !point &&
                    i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9') {
             continue;  // a blank between digit groups

@@ -201,7 +201,7 @@ TEST(FinanceAnalyzer, FiguresReadFromText) {
         const char* text;
         FinanceFigure figure;
     } cases[] = {
-        {"1234", 1234.0}, {" 1 234,5 ", 1234.5}, {"12.25", 12.25}, {"-500", -500.0}, {"(500)", -500.0},
+        {"1234", 1234.0}, {" 1 234,5 ", 1234.5}, {"12.25", 12.25}, {"12,", 12.0}, {"-500", -500.0}, {"(500)", -500.0},
         {"−7", -7.0},     {"1\u00A0000", 1000.0}, {"", std::nullopt}, {"-", std::nullopt}, {"abc", std::nullopt},
         {"1,2,3", std::nullopt}, {"12 год", std::nullopt}, {"(-5)", std::nullopt}, {"1e5", std::nullopt},
     };
