@@ -114,7 +114,8 @@ private:
     {
         m_pending_skip = 0;
         end_lead();
-        const std::string_view w = RtfWord(token.word).view();
+        const RtfWord ascii(token.word);
+        const std::string_view w = ascii.view();
         const bool has = token.has_argument;
         const qint64 argument = token.argument;
 

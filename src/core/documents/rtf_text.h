@@ -44,6 +44,8 @@ constexpr int MAX_RTF_WORD = 32;
 class RtfWord {
 public:
     explicit RtfWord(QStringView word);
+    RtfWord(const RtfWord&) = delete;  // the view points into the object's own buffer
+    RtfWord& operator=(const RtfWord&) = delete;
     std::string_view view() const { return m_view; }
 
 private:

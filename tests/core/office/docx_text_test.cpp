@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <zip.h>
+
 using namespace korval;
 using korval::test::ScratchDir;
 
@@ -110,6 +114,24 @@ TEST(DocxText, EveryTextPartInAStableOrder) {
     test::write_zip(dir.file("plain.docx"), plain);
     EXPECT_EQ(docx_text(dir.file("plain.docx")),
               "тело\r\nверхний один\r\nверхний два\r\nверхний три" + expected_tail);
+}
+
+// A part the archive cannot give (here one encrypted with a password nobody was asked for) costs only
+// its own text.
+TEST(DocxText, UnreadableSecondaryPartIsLeftOut) {
+    ScratchDir dir;
+    const QString path = dir.file("locked.docx");
+    test::write_zip(path, {{"word/document.xml", word_part("document", "<w:body>" + paragraph("тело") + "</w:body>")},
+                           {"word/footnotes.xml", word_part("footnotes", "<w:footnote>" + paragraph("тайна") + "</w:footnote>")},
+                           {"word/comments.xml", word_part("comments", "<w:comment>" + paragraph("открыто") + "</w:comment>")}});
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    ASSERT_NE(archive, nullptr);
+    const zip_int64_t index = zip_name_locate(archive, "word/footnotes.xml", 0);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, "secret"), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    EXPECT_EQ(docx_text(path), "тело\r\nоткрыто");
 }
 
 TEST(DocxText, UnreadableFilesThrow) {

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace korval {
@@ -109,7 +111,13 @@ private:
 };
 
 void DocxTextReader::read(const ZipArchive& zip, const QString& part, bool optional) {
-    const auto device = zip.open(part, m_inflated_left);
+    std::unique_ptr<QIODevice> device;
+    try {
+        device = zip.open(part, m_inflated_left);
+    } catch (const DocumentError&) {
+        if (!optional) throw;
+        return;  // a part the archive cannot give (encrypted, unknown compression)
+    }
     const auto& entry = static_cast<const ZipEntryDevice&>(*device);
     const qsizetype size_before = m_result.size();
     const bool first_before = m_first;
