@@ -17,6 +17,8 @@
 #include "documents/document_text.h"
 #include "documents/text_options_from_settings.h"
 #include "extraction/name_resources_loader.h"
+#include "finance/company_expressions.h"
+#include "finance/finance_batch.h"
 #include "search/batch_mode.h"
 #include "app_shell/start_codes.h"
 #include "app_shell/start_paths.h"
@@ -114,6 +116,15 @@ int start_program(int argc, char** argv) {
         if (const auto code = answer_terminal_arguments(arguments, std::cout, std::cerr, exists)) return *code;
     }
     Logger& logger = log();  // standard output at INFO from here on
+    {
+        // The windowless financial analysis prints its assessment on standard output: nothing else goes there.
+        bool batch = false, finance = false;
+        for (int i = 1; i < argc; ++i) {
+            batch = batch || std::string(argv[i]) == "--batch";
+            finance = finance || std::string(argv[i]) == "--finance";
+        }
+        if (batch && finance) logger.set_level(LogLevel::Critical);
+    }
 
     StartPaths paths;
     try {
@@ -151,7 +162,11 @@ int start_program(int argc, char** argv) {
         QStringList arguments = program_arguments(argc, argv);
         arguments.removeAll("--batch");
         settings.load(paths.usettings);
-        const int code = run_batch(arguments, settings, std::cerr);
+        int code = 0;
+        if (arguments.removeAll("--finance") > 0)
+            code = run_finance_batch(arguments, company_expressions(settings.regular_expressions()), std::cout, std::cerr);
+        else
+            code = run_batch(arguments, settings, std::cerr);
         end_temp_session();
         return code;
     }

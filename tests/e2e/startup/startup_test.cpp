@@ -218,7 +218,8 @@ TEST(Startup, HelpPrintsHowToStartAndUnknownOptionsEndWithCode2) {
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        for (const char* part : {"korval --batch", "korval --shell", "--output", "--documents", "register ПУТЬ",
+        for (const char* part : {"korval --batch", "korval --batch --finance", "korval --shell", "--output",
+                                 "--documents", "register ПУТЬ",
                                  "0  Поиск пересечений со словарями", "1  Поиск пересечений в документах",
                                  "2  Извлечь только объекты и реквизиты", "3  Извлечь текст из документов",
                                  "4  Открыть пустую схему", "5  Первая проверка по объектам и реквизитам"})
