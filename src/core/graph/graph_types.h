@@ -1,6 +1,9 @@
 #pragma once
 // Small value types of the graph model and its host contract.
 
+#include "app_shell/path_parameters.h"
+#include "common/position.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -15,12 +18,6 @@
 namespace korval {
 
 class RunControl;
-
-struct Position {
-    double x = 0.0;
-    double y = 0.0;
-    bool operator==(const Position&) const = default;
-};
 
 // Passed with every status text.
 enum class StatusCode { WHITE = 0, YELLOW = 1, RED = 2, GREEN = 3 };
@@ -69,15 +66,6 @@ struct MessageRequest {
     std::optional<QString> yes;
     std::optional<QString> no;
     std::optional<QString> action;
-};
-
-// The answer of the path-search dialog.
-struct PathParameters {
-    int exit_code = 0;
-    int depth = 3;
-    QString search_type;
-    int paths = 10;
-    QHash<QString, bool> types;
 };
 
 // What a background task may send to the interface thread while it runs.

@@ -13,7 +13,7 @@
 #include "documents/document_text.h"
 #include "documents/ocr.h"
 #include "documents/office/express_reading.h"
-#include "extraction/default_expressions.h"
+#include "common/default_expressions.h"
 #include "search/contexts.h"
 #include "documents/file_name_aliases.h"
 #include "search/folder_walk.h"
