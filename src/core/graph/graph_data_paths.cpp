@@ -130,10 +130,10 @@ void GraphData::find_connections() {
     query.cancel = m_path_search_cancel;
 
     const bool shortest = query.shortest;
-    GraphTask task;
-    task.work = [query = std::move(query)](TaskReporter&) -> std::any { return run_path_query(query); };
-    task.done = [this, shortest, ceiling_applies](std::any result) {
-        show_paths(*this, std::any_cast<PathOutcome>(std::move(result)), shortest, ceiling_applies);
+    TypedGraphTask<PathOutcome> task;
+    task.work = [query = std::move(query)](TaskReporter&) { return run_path_query(query); };
+    task.done = [this, shortest, ceiling_applies](PathOutcome result) {
+        show_paths(*this, std::move(result), shortest, ceiling_applies);
         // The paths shown are an action of their own: "Отменить" takes them away.
         autosave();
     };

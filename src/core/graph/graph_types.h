@@ -3,6 +3,7 @@
 
 #include "app_shell/path_parameters.h"
 #include "common/position.h"
+#include "graph/graph_task.h"
 
 #include <QHash>
 #include <QString>
@@ -10,14 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace korval {
-
-class RunControl;
 
 // Passed with every status text.
 enum class StatusCode { WHITE = 0, YELLOW = 1, RED = 2, GREEN = 3 };
@@ -66,27 +64,6 @@ struct MessageRequest {
     std::optional<QString> yes;
     std::optional<QString> no;
     std::optional<QString> action;
-};
-
-// What a background task may send to the interface thread while it runs.
-class TaskReporter {
-public:
-    virtual ~TaskReporter() = default;
-    virtual void status(const QString& text) = 0;
-    virtual void message(const MessageRequest& request) = 0;
-};
-
-// A background task: `work` only computes (it gets copies of what it reads); `done` applies the
-// result to the graph on the interface thread and is not called when `work` fails.
-struct GraphTask {
-    std::function<std::any(TaskReporter&)> work;
-    std::function<void(std::any)> done;
-    std::optional<QString> status;
-    // A task that reads documents one by one: the host shows a waiting box with `waiting_text`, the
-    // progress reported to `control` and "Отмена"; `work` then ends with RunCancelled when asked to
-    // stop, and `done` is not called.
-    std::shared_ptr<RunControl> control;
-    QString waiting_text;
 };
 
 }  // namespace korval
