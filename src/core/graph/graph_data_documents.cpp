@@ -1,6 +1,7 @@
 #include "graph/graph_data.h"
 
 #include "app_shell/logger.h"
+#include "app_shell/setting_names.h"
 #include "app_shell/start_paths.h"
 #include "documents/encodings.h"
 #include "documents/single_byte_tables.h"
@@ -240,7 +241,7 @@ void GraphData::add_temp_document(const QString& text) {
 ordered_json GraphData::get_files(const QString& folder) const {
     if (!m_document_parser) return ordered_json::array();
     const SearchSettings& search = m_document_parser->settings();
-    return list_folder_files(folder, search.formats, search.flag("Чтение вложенных папок", true));
+    return list_folder_files(folder, search.formats, search.flag(setting_names::READ_SUBFOLDERS));
 }
 
 void GraphData::add_files(const QString& folder, std::optional<Position> position) {
@@ -257,7 +258,7 @@ void GraphData::add_files(const QString& folder, std::optional<Position> positio
     // The task reads copies of the formats and the folder flag, never the live settings.
     const SearchSettings& search = m_document_parser->settings();
     const ordered_json formats = search.formats;
-    const bool subfolders = search.flag("Чтение вложенных папок", true);
+    const bool subfolders = search.flag(setting_names::READ_SUBFOLDERS);
     TypedGraphTask<ordered_json> task;
     task.work = [folder, formats, subfolders](TaskReporter& reporter) {
         // Every folder the listing could not read is counted, and the user told how many were passed over.
