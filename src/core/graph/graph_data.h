@@ -9,6 +9,7 @@
 // Everything here runs on the interface thread; background work goes through work_with_threads.
 
 #include "common/ordered_map.h"
+#include "common/run_control.h"
 #include "graph/box_grid.h"
 #include "extraction/text_extraction.h"
 #include "graph/edge_format_params.h"
@@ -274,7 +275,7 @@ public:
     virtual QStringList node_card_values(const QString& name) const;
 
 private:
-    std::shared_ptr<std::atomic_bool> m_path_search_cancel = std::make_shared<std::atomic_bool>(false);
+    std::shared_ptr<RunControl> m_path_search_control = std::make_shared<RunControl>();
 
 public:
     // ---- Graph files, undo, workbook export and node text ----

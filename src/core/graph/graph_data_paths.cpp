@@ -2,6 +2,7 @@
 
 #include "graph/graph_data.h"
 
+#include "common/run_control.h"
 #include "graph/graph_texts.h"
 #include "graph/simple_paths.h"
 
@@ -24,7 +25,7 @@ struct PathQuery {
     int depth = 0;
     bool shortest = true;
     std::size_t max_paths = 0;
-    std::shared_ptr<std::atomic_bool> cancel;
+    std::shared_ptr<RunControl> control;
 };
 
 struct PathOutcome {
@@ -35,8 +36,8 @@ struct PathOutcome {
 PathOutcome run_path_query(const PathQuery& query) {
     PathSearchLimits limits;
     limits.max_paths = query.max_paths;
-    const std::shared_ptr<std::atomic_bool> cancel = query.cancel;
-    limits.cancelled = [cancel] { return cancel->load(std::memory_order_relaxed); };
+    const std::shared_ptr<RunControl> control = query.control;
+    limits.cancelled = [control] { return control->cancelled(); };
     const PathSearchResult found =
         query.shortest ? find_first_shortest_path(query.adjacency, query.source, query.target, query.depth, limits)
                        : find_simple_paths(query.adjacency, query.source, query.target, query.depth, limits);
@@ -126,8 +127,8 @@ void GraphData::find_connections() {
     const int wanted = std::max(parameters->paths, 0);
     const bool ceiling_applies = !query.shortest && wanted > MAX_PATHS_SHOWN;
     query.max_paths = static_cast<std::size_t>(std::min(wanted, MAX_PATHS_SHOWN));
-    m_path_search_cancel = std::make_shared<std::atomic_bool>(false);
-    query.cancel = m_path_search_cancel;
+    m_path_search_control = std::make_shared<RunControl>();
+    query.control = m_path_search_control;
 
     const bool shortest = query.shortest;
     TypedGraphTask<PathOutcome> task;
@@ -140,7 +141,7 @@ void GraphData::find_connections() {
     work_with_threads(std::move(task));
 }
 
-void GraphData::cancel_path_search() { m_path_search_cancel->store(true, std::memory_order_relaxed); }
+void GraphData::cancel_path_search() { m_path_search_control->cancel(); }
 
 void GraphData::add_nodes_path(const QStringList& names) {
     for (qsizetype i = 0; i < names.size(); ++i) {
