@@ -9,7 +9,6 @@
 // Everything here runs on the interface thread; background work goes through work_with_threads.
 
 #include "common/ordered_map.h"
-#include "common/run_control.h"
 #include "graph/box_grid.h"
 #include "extraction/text_extraction.h"
 #include "graph/edge_format_params.h"
@@ -37,6 +36,7 @@ class AbstractStorage;
 class ContextsTable;
 class DocumentsMatchesParser;
 struct DocumentParsingJob;
+class PathsAndMatches;
 struct LayoutGraph;
 struct MatchesGraph;
 
@@ -275,7 +275,7 @@ public:
     virtual QStringList node_card_values(const QString& name) const;
 
 private:
-    std::shared_ptr<RunControl> m_path_search_control = std::make_shared<RunControl>();
+    std::unique_ptr<PathsAndMatches> m_paths_and_matches;
 
 public:
     // ---- Graph files, undo, workbook export and node text ----
