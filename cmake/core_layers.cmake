@@ -9,6 +9,7 @@ set(KORVAL_LAYER_app_shell common)
 set(KORVAL_LAYER_extraction common app_shell)
 set(KORVAL_LAYER_documents common app_shell)
 set(KORVAL_LAYER_search common app_shell extraction documents)
+set(KORVAL_LAYER_finance common app_shell extraction documents search)
 set(KORVAL_LAYER_graph common app_shell extraction documents search)
 set(KORVAL_LAYER_sources common app_shell extraction documents search graph)
 
