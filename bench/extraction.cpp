@@ -1,7 +1,7 @@
 // Throughput of object extraction with the default expressions over generated Russian text.
 
 #include "common/object_types.h"
-#include "extraction/default_expressions.h"
+#include "common/default_expressions.h"
 #include "extraction/name_resources.h"
 #include "extraction/text_extraction.h"
 

@@ -9,7 +9,7 @@
 #include "app_shell/settings_constants.h"
 #include "app_shell/start_paths.h"
 #include "common/object_types.h"
-#include "extraction/default_expressions.h"
+#include "common/default_expressions.h"
 #include "extraction/name_resources_loader.h"
 #include "extraction/regex_dialect.h"
 #include "extraction/text_extraction.h"

@@ -17,8 +17,8 @@ namespace {
 
 const QString ROOT_KEY = "HKEY_CURRENT_USER\\Software\\Classes";
 const QString MENU_NAME = "QZR";
-const char* REGISTRATION_FILE_NAME = "registrate_QZR.reg";
-const char* SINGLE_INSTANCE_NAME = "singleinstance.exe";
+constexpr const char* REGISTRATION_FILE_NAME = "registrate_QZR.reg";  // Windows only
+constexpr const char* SINGLE_INSTANCE_NAME = "singleinstance.exe";
 
 QString reg_escaped(QString text) {
     text.replace("\\", "\\\\");

@@ -1,6 +1,6 @@
 #include "app_shell/default_regular_expressions.h"
 
-#include "extraction/default_expressions.h"
+#include "common/default_expressions.h"
 
 namespace korval {
 

@@ -2,7 +2,7 @@
 
 #include "app_shell/prompter.h"
 
-#include "graph/graph_types.h"
+#include "app_shell/path_parameters.h"
 
 namespace korval {
 

@@ -1,6 +1,7 @@
 #include "app_shell/settings_constants.h"
 
 #include "app_shell/default_regular_expressions.h"
+#include "app_shell/setting_names.h"
 
 #include <QString>
 
@@ -223,6 +224,14 @@ bool is_password_field(std::string_view name) {
 const ordered_json& default_settings() {
     static const ordered_json table = ordered_json::parse(DEFAULT_SETTINGS_TEXT);
     return table;
+}
+
+const ordered_json& default_setting(std::string_view name) {
+    static const ordered_json absent;
+    const auto found = default_settings().find(std::string(name));
+    if (found == default_settings().end()) return absent;
+    if (found->is_array() && !found->empty() && found->front().is_string()) return found->front();
+    return *found;
 }
 
 const ordered_json& settings_group_boxes() {

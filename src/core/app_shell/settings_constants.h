@@ -3,7 +3,7 @@
 // the source sections, the object types and the document formats. One place for all of them.
 
 #include "common/object_types.h"
-#include "documents/document_format.h"
+#include "common/document_formats.h"
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -19,7 +19,7 @@ inline constexpr const char* CURRENT_VERSION = "1.30";
 inline constexpr const char* SETTINGS_FILE_NAME = "usettings.json";
 inline constexpr const char* SPECIAL_DICTIONARIES_FOLDER = "Мои списки";
 
-// FIELDS_NAMES (common/object_types.h) and AVAILABLE_FORMATS (documents/document_format.h) are
+// FIELDS_NAMES (common/object_types.h) and AVAILABLE_FORMATS (common/document_formats.h) are
 // defined once, where their subsystems live.
 
 // Source sections, in order.

@@ -1,11 +1,15 @@
 #pragma once
-// A mapping that keeps its keys in insertion order, with hashed look-up. Insertion order is data here
-// (object types, documents, columns): iteration always follows it.
+// A hashed mapping that keeps its keys in insertion order. Insertion order is data here (object types,
+// documents, columns, the graph's nodes): iteration always follows it. Insert, erase and move-to-end
+// take constant time, and values never move in memory: the graph hands out pointers to node records,
+// and a rename must leave them valid.
 
 #include <QHash>
 
+#include <initializer_list>
+#include <iterator>
+#include <list>
 #include <stdexcept>
-
 #include <utility>
 #include <vector>
 
@@ -15,30 +19,49 @@ template <typename Key, typename Value>
 class OrderedMap {
 public:
     using value_type = std::pair<Key, Value>;
-    using iterator = typename std::vector<value_type>::iterator;
-    using const_iterator = typename std::vector<value_type>::const_iterator;
+    using iterator = typename std::list<value_type>::iterator;
+    using const_iterator = typename std::list<value_type>::const_iterator;
 
     OrderedMap() = default;
+    // A repeated key keeps its first place and takes the later value.
     OrderedMap(std::initializer_list<value_type> items) {
         for (const auto& item : items) (*this)[item.first] = item.second;
     }
+    OrderedMap(const OrderedMap& other) { *this = other; }
+    OrderedMap& operator=(const OrderedMap& other) {
+        if (this == &other) return *this;
+        clear();
+        for (const value_type& item : other.m_items) insert(item.first, item.second);
+        return *this;
+    }
+    // Moving a list keeps its iterators valid, so the index moves along.
+    OrderedMap(OrderedMap&&) noexcept = default;
+    OrderedMap& operator=(OrderedMap&&) noexcept = default;
 
+    // Appends the key with the value when it is new; an existing entry is left as it is.
+    // Returns the entry's value and whether it was inserted.
+    std::pair<Value*, bool> insert(const Key& key, Value value) {
+        const auto found = m_index.constFind(key);
+        if (found != m_index.constEnd()) return {&(*found)->second, false};
+        m_items.emplace_back(key, std::move(value));
+        const auto last = std::prev(m_items.end());
+        m_index.insert(key, last);
+        return {&last->second, true};
+    }
     // Inserts a default value at the end when the key is new.
     Value& operator[](const Key& key) {
         const auto found = m_index.constFind(key);
-        if (found != m_index.constEnd()) return m_items[*found].second;
-        m_index.insert(key, static_cast<int>(m_items.size()));
-        m_items.emplace_back(key, Value{});
-        return m_items.back().second;
+        if (found != m_index.constEnd()) return (*found)->second;
+        return *insert(key, Value{}).first;
     }
 
-    const Value* find(const Key& key) const {
-        const auto found = m_index.constFind(key);
-        return found == m_index.constEnd() ? nullptr : &m_items[*found].second;
-    }
     Value* find(const Key& key) {
         const auto found = m_index.constFind(key);
-        return found == m_index.constEnd() ? nullptr : &m_items[*found].second;
+        return found == m_index.constEnd() ? nullptr : &(*found)->second;
+    }
+    const Value* find(const Key& key) const {
+        const auto found = m_index.constFind(key);
+        return found == m_index.constEnd() ? nullptr : &(*found)->second;
     }
     const Value& at(const Key& key) const {
         const Value* value = find(key);
@@ -47,15 +70,33 @@ public:
     }
     bool contains(const Key& key) const { return m_index.contains(key); }
 
-    // Removes the key, keeping the order of the rest (linear in the size).
+    // Removes the key, keeping the order of the rest.
     bool erase(const Key& key) {
+        const auto found = m_index.find(key);
+        if (found == m_index.end()) return false;
+        m_items.erase(*found);
+        m_index.erase(found);
+        return true;
+    }
+
+    bool move_to_end(const Key& key) {
         const auto found = m_index.constFind(key);
         if (found == m_index.constEnd()) return false;
-        const int at = *found;
-        m_items.erase(m_items.begin() + at);
-        m_index.remove(key);
-        for (auto it = m_index.begin(); it != m_index.end(); ++it)
-            if (*it > at) --*it;
+        m_items.splice(m_items.end(), m_items, *found);
+        return true;
+    }
+
+    // Gives an entry a new key, keeping its value object; `to_end` also moves it to the end.
+    // Fails when the old key is missing or the new one is taken.
+    bool rekey(const Key& old_key, const Key& new_key, bool to_end) {
+        if (old_key == new_key) return contains(old_key);
+        const auto found = m_index.find(old_key);
+        if (found == m_index.end() || m_index.contains(new_key)) return false;
+        const iterator item = *found;
+        m_index.erase(found);
+        item->first = new_key;
+        m_index.insert(new_key, item);
+        if (to_end) m_items.splice(m_items.end(), m_items, item);
         return true;
     }
 
@@ -65,6 +106,7 @@ public:
         m_items.clear();
         m_index.clear();
     }
+    void reserve(int count) { m_index.reserve(count); }
     std::vector<Key> keys() const {
         std::vector<Key> out;
         out.reserve(m_items.size());
@@ -76,12 +118,15 @@ public:
     iterator end() { return m_items.end(); }
     const_iterator begin() const { return m_items.begin(); }
     const_iterator end() const { return m_items.end(); }
+    const value_type& front() const { return m_items.front(); }
+    const value_type& back() const { return m_items.back(); }
 
+    // Equal when the same keys hold equal values in the same order.
     bool operator==(const OrderedMap& other) const { return m_items == other.m_items; }
 
 private:
-    std::vector<value_type> m_items;
-    QHash<Key, int> m_index;
+    std::list<value_type> m_items;
+    QHash<Key, iterator> m_index;
 };
 
 }  // namespace korval

@@ -1,20 +1,11 @@
 #pragma once
 // The document formats the program reads and how a path's format is found.
 
+#include "common/document_formats.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace korval {
-
-// Files of any extension not listed before it are read as text.
-inline const QString OTHER_TEXT_FORMATS = QStringLiteral("Прочие текстовые форматы");
-
-inline const QStringList AVAILABLE_FORMATS = {
-    QStringLiteral(".docx"), QStringLiteral(".txt"), QStringLiteral(".xls"),  QStringLiteral(".xlsx"),
-    QStringLiteral(".rtf"),  QStringLiteral(".pdf"), QStringLiteral(".csv"),  QStringLiteral(".doc"),
-    QStringLiteral(".png"),  QStringLiteral(".jpg"), QStringLiteral(".tiff"), QStringLiteral(".bmp"),
-    OTHER_TEXT_FORMATS,
-};
 
 // The entry of AVAILABLE_FORMATS that stands for an extension: the other spellings of a picture
 // format (".tif", ".jpeg") go by ".tiff" and ".jpg"; any other extension stands for itself.

@@ -1,18 +1,22 @@
 #include "documents/text_options_from_settings.h"
 
+#include "app_shell/setting_names.h"
+
 namespace korval {
 
 namespace {
 
+// The stored value, or the setting's default when it is absent or of another kind.
 template <typename T>
-T setting(const nlohmann::ordered_json& settings, const char* name, T fallback) {
+T setting(const nlohmann::ordered_json& settings, const char* name) {
     const auto found = settings.find(name);
-    if (found == settings.end()) return fallback;
-    try {
-        return found->get<T>();
-    } catch (const nlohmann::json::exception&) {
-        return fallback;
+    if (found != settings.end()) {
+        try {
+            return found->get<T>();
+        } catch (const nlohmann::json::exception&) {
+        }
     }
+    return default_setting(name).get<T>();
 }
 
 // Tesseract language names joined by "+" ("rus", "rus+eng"); anything else would name other files in
@@ -28,12 +32,11 @@ bool is_language_text(const QString& language) {
 
 TextOptions text_options_from_settings(const nlohmann::ordered_json& settings) {
     TextOptions options;
-    options.encoding = QString::fromStdString(setting<std::string>(settings, "Кодировка", "АВТО"));
-    options.cell_delimiter =
-        QString::fromStdString(setting<std::string>(settings, "Разделитель ячеек строки контекста", " & "));
-    options.remove_repeated_delimiters = setting<bool>(settings, "Удаление повторных разделителей", false);
-    options.recognize_images = setting<bool>(settings, "Распознавание текста с изображений", true);
-    const QString language = QString::fromStdString(setting<std::string>(settings, "Язык распознавания текста", "rus"));
+    options.encoding = QString::fromStdString(setting<std::string>(settings, setting_names::ENCODING));
+    options.cell_delimiter = QString::fromStdString(setting<std::string>(settings, setting_names::CELL_DELIMITER));
+    options.remove_repeated_delimiters = setting<bool>(settings, setting_names::REMOVE_REPEATED_DELIMITERS);
+    options.recognize_images = setting<bool>(settings, setting_names::RECOGNIZE_IMAGES);
+    const QString language = QString::fromStdString(setting<std::string>(settings, setting_names::OCR_LANGUAGE));
     if (is_language_text(language)) options.ocr_language = language;
     return options;
 }

@@ -1,6 +1,6 @@
 #include "finance/company_expressions.h"
 
-#include "extraction/default_expressions.h"
+#include "common/default_expressions.h"
 #include "finance/finance_texts.h"
 
 namespace korval {

@@ -36,6 +36,7 @@ class AbstractStorage;
 class ContextsTable;
 class DocumentsMatchesParser;
 struct DocumentParsingJob;
+class PathsAndMatches;
 struct LayoutGraph;
 struct MatchesGraph;
 
@@ -159,7 +160,7 @@ public:
     QStringList group_nodes_by_types(const QStringList& nodes = {});
     // Type → the candidate groups: the nodes of that type (neither groups nor members, only among
     // `nodes` when given) split by their set of visible neighbours, in the order the sets first occur.
-    LinkedHashMap<QString, QList<QStringList>> get_graph_typed_groups(const QStringList& nodes = {});
+    OrderedMap<QString, QList<QStringList>> get_graph_typed_groups(const QStringList& nodes = {});
     // Folds the selection into one group of type "Пользовательский"; returns its name (empty when
     // nothing is selected).
     QString group_different_types_nodes();
@@ -197,8 +198,8 @@ private:
         // Visual groups give members without a relevance the neutral 0.5.
         bool default_member_relevance = false;
     };
-    LinkedHashMap<QString, QList<QStringList>> typed_groups(const QStringList& nodes,
-                                                            const VisibleOrder& visible) const;
+    OrderedMap<QString, QList<QStringList>> typed_groups(const QStringList& nodes,
+                                                         const VisibleOrder& visible) const;
     ModifiedNode* make_group_node(const QStringList& members, const GroupMaking& how, VisibleOrder* visible);
     QString join_group(const QStringList& nodes, const QString& group, VisibleOrder& visible);
     void leave_other_group(const QString& node, const ModifiedNode* group);
@@ -274,7 +275,7 @@ public:
     virtual QStringList node_card_values(const QString& name) const;
 
 private:
-    std::shared_ptr<std::atomic_bool> m_path_search_cancel = std::make_shared<std::atomic_bool>(false);
+    std::unique_ptr<PathsAndMatches> m_paths_and_matches;
 
 public:
     // ---- Graph files, undo, workbook export and node text ----
@@ -440,7 +441,7 @@ public:
         double relevance = 0.0;
     };
     // Nodes hidden by the limits, with what they had when hidden.
-    LinkedHashMap<QString, HiddenByParameters>& hidden_by_parameters_nodes() { return m_hidden_by_parameters; }
+    OrderedMap<QString, HiddenByParameters>& hidden_by_parameters_nodes() { return m_hidden_by_parameters; }
     double hide_by_relevance_limit() const { return m_hide_by_relevance_limit; }
     int hide_by_edges_limit() const { return m_hide_by_edges_limit; }
     int file_index() const { return m_file_index; }
@@ -461,7 +462,7 @@ private:
     GraphSettings m_settings;
     ModifiedGraph m_graph;
     QHash<QString, ModifiedNode*> m_group_of;
-    LinkedHashMap<QString, HiddenByParameters> m_hidden_by_parameters;
+    OrderedMap<QString, HiddenByParameters> m_hidden_by_parameters;
     double m_hide_by_relevance_limit = 0.0;
     int m_hide_by_edges_limit = 0;
     int m_file_index = 0;

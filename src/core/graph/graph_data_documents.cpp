@@ -1,6 +1,7 @@
 #include "graph/graph_data.h"
 
 #include "app_shell/logger.h"
+#include "app_shell/setting_names.h"
 #include "app_shell/start_paths.h"
 #include "documents/encodings.h"
 #include "documents/single_byte_tables.h"
@@ -115,16 +116,14 @@ void GraphData::start_document_parsing(const QStringList& names, const QString& 
     std::shared_ptr<DocumentParsingJob> job = prepare_document_parsing(names);
     if (!job) return;
     job->control = std::make_shared<RunControl>();
-    GraphTask task;
-    task.work = [job, unreadable_folders](TaskReporter& reporter) -> std::any {
+    TypedGraphTask<ordered_json> task;
+    task.work = [job, unreadable_folders](TaskReporter& reporter) {
         ordered_json result = run_document_parsing(*job);
         if (const int skipped = unreadable_folders + failed_documents(result))
             reporter.message(MessageRequest{run_messages::ATTENTION_TITLE, run_messages::skipped_objects(skipped), {}, {}, {}});
         return result;
     };
-    task.done = [this](std::any result) {
-        work_with_dbms_nodes(std::any_cast<ordered_json>(result), {}, false, true);
-    };
+    task.done = [this](ordered_json result) { work_with_dbms_nodes(result, {}, false, true); };
     task.status = status;
     task.control = job->control;
     task.waiting_text = QString::fromUtf8(messages::WAIT_PARSING);
@@ -242,7 +241,7 @@ void GraphData::add_temp_document(const QString& text) {
 ordered_json GraphData::get_files(const QString& folder) const {
     if (!m_document_parser) return ordered_json::array();
     const SearchSettings& search = m_document_parser->settings();
-    return list_folder_files(folder, search.formats, search.flag("Чтение вложенных папок", true));
+    return list_folder_files(folder, search.formats, search.flag(setting_names::READ_SUBFOLDERS));
 }
 
 void GraphData::add_files(const QString& folder, std::optional<Position> position) {
@@ -259,9 +258,9 @@ void GraphData::add_files(const QString& folder, std::optional<Position> positio
     // The task reads copies of the formats and the folder flag, never the live settings.
     const SearchSettings& search = m_document_parser->settings();
     const ordered_json formats = search.formats;
-    const bool subfolders = search.flag("Чтение вложенных папок", true);
-    GraphTask task;
-    task.work = [folder, formats, subfolders](TaskReporter& reporter) -> std::any {
+    const bool subfolders = search.flag(setting_names::READ_SUBFOLDERS);
+    TypedGraphTask<ordered_json> task;
+    task.work = [folder, formats, subfolders](TaskReporter& reporter) {
         // Every folder the listing could not read is counted, and the user told how many were passed over.
         int unreadable = 0;
         ordered_json files = list_folder_files(folder, formats, subfolders, [&unreadable](const QString&) { ++unreadable; });
@@ -269,9 +268,9 @@ void GraphData::add_files(const QString& folder, std::optional<Position> positio
             reporter.message(MessageRequest{run_messages::ATTENTION_TITLE, run_messages::skipped_objects(unreadable), {}, {}, {}});
         return files;
     };
-    task.done = [this, source](std::any result) {
+    task.done = [this, source](ordered_json result) {
         ordered_json answers = ordered_json::object();
-        answers[utf8(source)][doc::PARSING][keys::DOCUMENT_TYPE] = std::any_cast<ordered_json>(std::move(result));
+        answers[utf8(source)][doc::PARSING][keys::DOCUMENT_TYPE] = std::move(result);
         work_with_dbms_nodes(answers);
     };
     task.status = QString::fromUtf8(messages::ADDING_FILES);

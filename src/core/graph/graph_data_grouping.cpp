@@ -107,13 +107,13 @@ std::optional<QString> GraphData::auto_layout() const {
     return layout;
 }
 
-LinkedHashMap<QString, QList<QStringList>> GraphData::get_graph_typed_groups(const QStringList& nodes) {
+OrderedMap<QString, QList<QStringList>> GraphData::get_graph_typed_groups(const QStringList& nodes) {
     return typed_groups(nodes, visible_order());
 }
 
-LinkedHashMap<QString, QList<QStringList>> GraphData::typed_groups(const QStringList& nodes,
-                                                                   const VisibleOrder& visible) const {
-    LinkedHashMap<QString, QList<QStringList>> candidates;
+OrderedMap<QString, QList<QStringList>> GraphData::typed_groups(const QStringList& nodes,
+                                                                const VisibleOrder& visible) const {
+    OrderedMap<QString, QList<QStringList>> candidates;
     // Per type: the sorted neighbour names of each candidate → its place in the type's list.
     QHash<QString, QHash<QStringList, int>> places;
     const auto consider = [&](const QString& name, const ModifiedNode& node) {

@@ -120,9 +120,9 @@ private:
 void GraphData::run_task_now(GraphTask& task) {
     if (task.status) set_status(*task.status, StatusCode::YELLOW);
     DirectReporter reporter(*this);
-    std::any result;
+    std::function<void()> apply;
     try {
-        if (task.work) result = task.work(reporter);
+        if (task.work) apply = task.work(reporter);
     } catch (const std::exception& error) {
         log().error(std::string("Background task failed: ") + error.what());
         return;
@@ -130,7 +130,7 @@ void GraphData::run_task_now(GraphTask& task) {
         log().error("Background task failed with an unknown error");
         return;
     }
-    if (task.done) task.done(std::move(result));
+    if (apply) apply();
 }
 
 }  // namespace korval

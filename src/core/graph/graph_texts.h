@@ -1,6 +1,8 @@
 #pragma once
 // The literal keys, setting names and messages of the graph model, in one place.
 
+#include "app_shell/setting_names.h"
+
 namespace korval::graph_keys {
 
 // Node attributes.
@@ -172,7 +174,7 @@ inline constexpr const char* VIEW_SEPARATOR = "separator";
 
 namespace korval::graph_file_settings {
 
-inline constexpr const char* MIN_WORD_LENGTH = "Минимальная длина слова при сравнении контекстов";
+inline constexpr const char* MIN_WORD_LENGTH = setting_names::MIN_WORD_LENGTH;
 
 }  // namespace korval::graph_file_settings
 

@@ -1,26 +1,21 @@
 #pragma once
 // Small value types of the graph model and its host contract.
 
+#include "app_shell/path_parameters.h"
+#include "common/position.h"
+#include "graph/graph_task.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <nlohmann/json.hpp>
 
-#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace korval {
-
-class RunControl;
-
-struct Position {
-    double x = 0.0;
-    double y = 0.0;
-    bool operator==(const Position&) const = default;
-};
 
 // Passed with every status text.
 enum class StatusCode { WHITE = 0, YELLOW = 1, RED = 2, GREEN = 3 };
@@ -69,36 +64,6 @@ struct MessageRequest {
     std::optional<QString> yes;
     std::optional<QString> no;
     std::optional<QString> action;
-};
-
-// The answer of the path-search dialog.
-struct PathParameters {
-    int exit_code = 0;
-    int depth = 3;
-    QString search_type;
-    int paths = 10;
-    QHash<QString, bool> types;
-};
-
-// What a background task may send to the interface thread while it runs.
-class TaskReporter {
-public:
-    virtual ~TaskReporter() = default;
-    virtual void status(const QString& text) = 0;
-    virtual void message(const MessageRequest& request) = 0;
-};
-
-// A background task: `work` only computes (it gets copies of what it reads); `done` applies the
-// result to the graph on the interface thread and is not called when `work` fails.
-struct GraphTask {
-    std::function<std::any(TaskReporter&)> work;
-    std::function<void(std::any)> done;
-    std::optional<QString> status;
-    // A task that reads documents one by one: the host shows a waiting box with `waiting_text`, the
-    // progress reported to `control` and "Отмена"; `work` then ends with RunCancelled when asked to
-    // stop, and `done` is not called.
-    std::shared_ptr<RunControl> control;
-    QString waiting_text;
 };
 
 }  // namespace korval

@@ -5,7 +5,7 @@
 // and renaming cost constant time however large the group is.
 
 #include "graph/graph_types.h"
-#include "graph/linked_hash_map.h"
+#include "common/ordered_map.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,7 +26,7 @@ public:
 
 class ModifiedNode {
 public:
-    using Members = LinkedHashMap<QString, nlohmann::ordered_json>;
+    using Members = OrderedMap<QString, nlohmann::ordered_json>;
 
     ModifiedNode(GraphData* parent, const QString& name, Position position, nlohmann::ordered_json meta,
                  nlohmann::ordered_json data);

@@ -5,7 +5,7 @@
 // keep their address for the life of the node (also across a rename); an edge's value is shared by
 // both ends.
 
-#include "graph/linked_hash_map.h"
+#include "common/ordered_map.h"
 
 #include <QString>
 
@@ -18,12 +18,12 @@ template <typename NodeValue, typename EdgeValue>
 class OrderedGraph {
 public:
     using EdgePtr = std::shared_ptr<EdgeValue>;
-    using Adjacency = LinkedHashMap<QString, EdgePtr>;
+    using Adjacency = OrderedMap<QString, EdgePtr>;
     struct NodeEntry {
         NodeValue value;
         Adjacency adjacency;
     };
-    using Nodes = LinkedHashMap<QString, NodeEntry>;
+    using Nodes = OrderedMap<QString, NodeEntry>;
 
     // Appends a node; an existing node is left unchanged. Returns its value and whether it was added.
     std::pair<NodeValue*, bool> add_node(const QString& name, NodeValue value) {

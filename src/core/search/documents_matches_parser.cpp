@@ -1,6 +1,7 @@
 #include "search/documents_matches_parser.h"
 
 #include "app_shell/logger.h"
+#include "app_shell/setting_names.h"
 #include "app_shell/setting_passwords.h"
 #include "app_shell/settings_constants.h"
 #include "app_shell/settings_file.h"
@@ -13,7 +14,7 @@
 #include "documents/document_text.h"
 #include "documents/ocr.h"
 #include "documents/office/express_reading.h"
-#include "extraction/default_expressions.h"
+#include "common/default_expressions.h"
 #include "search/contexts.h"
 #include "documents/file_name_aliases.h"
 #include "search/folder_walk.h"
@@ -85,7 +86,7 @@ DocumentsMatchesParser::DocumentsMatchesParser(SearchSettings settings, ParserOp
 
 QStringList DocumentsMatchesParser::get_paths_from_directory(const QString& folder,
                                                              const std::function<void(const QString&)>& on_error) const {
-    return korval::get_paths_from_directory(folder, m_settings.formats, m_settings.flag("Чтение вложенных папок", true),
+    return korval::get_paths_from_directory(folder, m_settings.formats, m_settings.flag(setting_names::READ_SUBFOLDERS),
                                             [&on_error](const QString& message) {
                                                 ParserSignals::shared().error.emit(message);
                                                 if (on_error) on_error(message);
@@ -93,7 +94,7 @@ QStringList DocumentsMatchesParser::get_paths_from_directory(const QString& fold
 }
 
 QStringList DocumentsMatchesParser::walk_and_record(const QString& folder, const nlohmann::ordered_json& formats) {
-    FolderListing listing = walk_folder(folder, formats, m_settings.flag("Чтение вложенных папок", true));
+    FolderListing listing = walk_folder(folder, formats, m_settings.flag(setting_names::READ_SUBFOLDERS));
     report_walk_problems(listing, [](const QString& message) { ParserSignals::shared().error.emit(message); });
     for (const WalkProblem& problem : listing.skipped) m_skipped.push_back({problem.path, problem.reason});
     for (const WalkProblem& problem : listing.failed) m_failed.push_back({problem.path, problem.reason});
@@ -189,12 +190,13 @@ void DocumentsMatchesParser::run() {
 
 ContextLimits DocumentsMatchesParser::context_limits() const {
     ContextLimits limits;
-    const auto number = [&](const char* name, int fallback) {
+    const auto number = [&](const char* name) {
         const auto found = m_settings.settings.find(name);
-        return found != m_settings.settings.end() && found->is_number() ? found->get<int>() : fallback;
+        if (found != m_settings.settings.end() && found->is_number()) return found->get<int>();
+        return default_setting(name).get<int>();
     };
-    limits.count = number("Лимит контекстов одного объекта", 3);
-    limits.length = number("Лимит символов одного контекста", 200);
+    limits.count = number(setting_names::CONTEXTS_PER_OBJECT);
+    limits.length = number(setting_names::CONTEXT_LENGTH);
     return limits;
 }
 
@@ -207,7 +209,7 @@ void DocumentsMatchesParser::report_failures() const {
 void DocumentsMatchesParser::read_lists(const SearchSnapshot& snapshot) {
     QElapsedTimer timer;
     timer.start();
-    const bool parallel = m_list_paths.size() > 1 && m_settings.flag("Мультипроцессинг списков");
+    const bool parallel = m_list_paths.size() > 1 && m_settings.flag(setting_names::PARALLEL_LISTS);
     log().info(parallel ? "Special dictionaries reading WITH multiprocessing"
                         : "Special dictionaries reading WITHOUT multiprocessing");
     std::vector<ListData> results(m_list_paths.size());
@@ -340,7 +342,7 @@ void DocumentsMatchesParser::process_documents(const SearchSnapshot& snapshot) {
     QElapsedTimer timer;
     timer.start();
     const int count = static_cast<int>(m_files_paths.size());
-    const bool parallel = count > 1 && m_settings.flag("Мультипроцессинг документов");
+    const bool parallel = count > 1 && m_settings.flag(setting_names::PARALLEL_DOCUMENTS);
     struct Result {
         DocumentData data;
         std::optional<QString> failure;
@@ -381,7 +383,7 @@ void DocumentsMatchesParser::process_documents(const SearchSnapshot& snapshot) {
 }
 
 void DocumentsMatchesParser::write_history() {
-    if (!m_settings.flag("Запись истории объектов в .json файл (логирование)")) return;
+    if (!m_settings.flag(setting_names::OBJECT_HISTORY)) return;
     try {
         nlohmann::ordered_json document = m_global_matches;
         const nlohmann::ordered_json stored = with_encrypted_passwords(m_settings.sources);

@@ -4,7 +4,7 @@
 // The graph window turns this into its own nodes and links.
 
 #include "common/ordered_map.h"
-#include "graph/graph_types.h"
+#include "common/position.h"
 #include "search/matching.h"
 
 #include <QString>

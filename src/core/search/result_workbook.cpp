@@ -21,8 +21,6 @@ namespace korval {
 
 namespace {
 
-const QString CUT_MARK = QStringLiteral(" […]");
-
 void check_xlsx_path(const QString& path) {
     if (format_of(path) == ".xls")
         throw WorkbookError("Сохранение в формате .xls не поддерживается: выберите файл .xlsx.");
@@ -142,11 +140,6 @@ QString cell_as_text(const Cell& cell) {
 QString report_save_path(const QString& chosen) {
     const QString format = format_of(chosen);
     return AVAILABLE_FORMATS.contains(format) ? chosen : chosen + ".xlsx";
-}
-
-QString cut_for_cell(const QString& text) {
-    if (text.size() <= EXCEL_MAX_CELL_CHARS) return text;
-    return text.left(EXCEL_MAX_CELL_CHARS - CUT_MARK.size()) + CUT_MARK;
 }
 
 void write_report_workbook(const QString& path, const Tables& tables, const QStringList& type_order,

@@ -2,6 +2,7 @@
 // Results as Excel workbooks: the report (one row per type and value, "+" per list or document) and
 // the list of all objects (one row per occurrence); and the report read back as run data.
 
+#include "common/excel_limits.h"
 #include "search/matching.h"
 
 #include <QString>
@@ -19,12 +20,6 @@ class WorkbookError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// Excel's limits: rows per sheet (a longer table continues on a new sheet with the same header) and
-// characters per cell (a longer text is cut and marked).
-inline constexpr int EXCEL_MAX_ROWS = 1048576;
-inline constexpr int EXCEL_MAX_CELL_CHARS = 32767;
-QString cut_for_cell(const QString& text);
 
 // Context text of a value in the report (empty: none); absent function: no context column.
 using ReportContext = std::function<QString(const QString& type, const QString& value)>;

@@ -1,5 +1,6 @@
 #include "search/search_launch.h"
 
+#include "app_shell/setting_names.h"
 #include "documents/document_format.h"
 #include "search/folder_walk.h"
 #include "search/run_messages.h"
@@ -95,7 +96,7 @@ std::optional<ParserOptions> plan_search(const SearchChoice& choice, SearchSetti
 
     const bool many_files = choice.all_objects_directory_path &&
                             parser.get_paths_from_directory(*choice.all_objects_directory_path).size() > MANY_FILES;
-    if (many_files || settings.flag("Всегда спрашивать о переходе к сохранению") || size > PRESCAN_SIZE_MIB || many_matches) {
+    if (many_files || settings.flag(setting_names::ALWAYS_ASK_TO_SAVE) || size > PRESCAN_SIZE_MIB || many_matches) {
         if (prompter.ask_yes_no(SAVE_TITLE, "Желаете ли вы отключить поиск пересечений и при начале работы перейти к "
                                             "сохранению всех объектов в Excel?")) {
             const auto path = prompter.ask_save_file("Выберите файл сохранения всех объектов", "Excel Workbook (*.xlsx)");

@@ -1,5 +1,6 @@
 #include "search/search_settings.h"
 
+#include "app_shell/setting_names.h"
 #include "app_shell/user_settings.h"
 #include "common/object_types.h"
 #include "documents/text_options_from_settings.h"
@@ -29,7 +30,10 @@ SearchSettings SearchSettings::of(UserSettings& s) {
             s.sources(), s.apis()};
 }
 
-bool SearchSettings::flag(const char* name, bool fallback) const { return json_flag(settings, name, fallback); }
+bool SearchSettings::flag(const char* name) const {
+    const nlohmann::ordered_json& fallback = default_setting(name);
+    return json_flag(settings, name, fallback.is_boolean() && fallback.get<bool>());
+}
 
 QStringList SearchSettings::custom_type_names() const {
     QStringList names;
@@ -48,11 +52,11 @@ SearchSnapshot take_snapshot(const SearchSettings& s) {
     if (s.groups_tags.is_object())
         for (const auto& item : s.groups_tags.items())
             e.groups_tags[QString::fromStdString(item.key())] = string_list(item.value());
-    e.keep_originals = s.flag("Хранить оригиналы реквизитов");
-    e.translit_full_names = s.flag("Транслитерация типа \"ФИО\"", true);
-    e.lemmatize_full_names = s.flag("Лемматизация типа \"ФИО\"", true);
-    e.translit_custom = s.flag("Транслитерация типа \"Пользовательский\"");
-    e.exclude_other_types_from_custom = s.flag("Исключить из типа \"Пользовательский\" объекты других типов");
+    e.keep_originals = s.flag(setting_names::KEEP_ORIGINALS);
+    e.translit_full_names = s.flag(setting_names::TRANSLIT_FULL_NAMES);
+    e.lemmatize_full_names = s.flag(setting_names::LEMMATIZE_FULL_NAMES);
+    e.translit_custom = s.flag(setting_names::TRANSLIT_CUSTOM);
+    e.exclude_other_types_from_custom = s.flag(setting_names::EXCLUDE_OTHER_TYPES_FROM_CUSTOM);
 
     snapshot.known_types = fields_names() + e.custom_types;
     for (const QString& type : snapshot.known_types) {
@@ -63,7 +67,7 @@ SearchSnapshot take_snapshot(const SearchSettings& s) {
     }
     e.default_filter = snapshot.default_filter;
     snapshot.text = text_options_from_settings(s.settings);
-    snapshot.read_subfolders = s.flag("Чтение вложенных папок", true);
+    snapshot.read_subfolders = s.flag(setting_names::READ_SUBFOLDERS);
     return snapshot;
 }
 

@@ -24,7 +24,8 @@ struct SearchSettings {
 
     static SearchSettings of(UserSettings& user_settings);
 
-    bool flag(const char* name, bool fallback = false) const;
+    // A flag of the settings (setting_names); absent or not a flag: its default.
+    bool flag(const char* name) const;
     QStringList custom_type_names() const;
 };
 

@@ -7,7 +7,7 @@
 // reported with one signal.
 
 #include "graph/box_grid.h"
-#include "graph/linked_hash_map.h"
+#include "common/ordered_map.h"
 
 #include <QObject>
 #include <QPoint>
@@ -55,7 +55,7 @@ public:
     NodeItem* node(const QString& name) const;
     bool contains(const QString& name) const { return m_nodes.contains(name); }
     // Canvas nodes in the order they were shown.
-    const LinkedHashMap<QString, NodeItem*>& nodes() const { return m_nodes; }
+    const OrderedMap<QString, NodeItem*>& nodes() const { return m_nodes; }
     int node_count() const { return static_cast<int>(m_nodes.size()); }
     NodeItem* create_node(const QString& name, const QPointF& position);
     // Removes the node's box and all its lines.
@@ -141,7 +141,7 @@ private:
     QGraphicsScene* m_scene = nullptr;
     CanvasView* m_view = nullptr;
     BackgroundMenuBuilder m_background_menu_builder;
-    LinkedHashMap<QString, NodeItem*> m_nodes;
+    OrderedMap<QString, NodeItem*> m_nodes;
     QSet<QGraphicsItem*> m_selected;
     int m_bulk = 0;
     int m_batch = 0;

@@ -303,10 +303,10 @@ void GraphVisualization::work_with_threads(GraphTask task) {
 
     connect(carrier, &WorkerSignals::result, this, [this, raw] {
         if (m_closed) return;
-        auto done = raw->task().done;
-        if (!done) return;
+        const std::function<void()> apply = raw->take_result();
+        if (!apply) return;
         try {
-            done(raw->take_result());
+            apply();
         } catch (const std::exception& failure) {
             log().error(percent_format("Worker error: %s", {failure.what()}));
             task_failed(QStringLiteral("result"), QString::fromUtf8(failure.what()));

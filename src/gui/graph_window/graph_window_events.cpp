@@ -2,6 +2,7 @@
 
 #include "graph_window/graph_visualization.h"
 
+#include "app_shell/setting_names.h"
 #include "documents/picture_formats.h"
 #include "graph_window/graph_window_texts.h"
 #include "search/folder_walk.h"
@@ -25,7 +26,7 @@ bool GraphVisualization::window_key_press_event(QKeyEvent* event) {
 }
 
 void GraphVisualization::drop_documents(const QMimeData& data) {
-    const bool subfolders = m_inputs.search_settings.flag(window_texts::SETTING_SUBFOLDERS, true);
+    const bool subfolders = m_inputs.search_settings.flag(setting_names::READ_SUBFOLDERS);
     QStringList documents;
     QStringList images;
     const QList<QUrl> urls = data.urls();

@@ -25,7 +25,6 @@ inline constexpr const char* BACKGROUND_GREEN = "rgba(0, 255, 0, 0.5)";
 inline constexpr const char* NOT_YET = "Будет доступно в следующей версии";
 
 inline constexpr const char* SETTING_SHOW_CANVAS = "Отображать схему";
-inline constexpr const char* SETTING_SUBFOLDERS = "Чтение вложенных папок";
 
 // Files.
 inline constexpr const char* SAVE_TITLE = "Выберите файл сохранения";

@@ -13,7 +13,7 @@ Worker::Worker(GraphTask task, QObject* carrier_parent)
 void Worker::run() {
     m_started = true;
     try {
-        if (m_task.work) m_result = m_task.work(*this);
+        if (m_task.work) m_apply = m_task.work(*this);
         Q_EMIT m_signals->result();
     } catch (const RunCancelled&) {
         log().info("Worker stopped at the user's request");

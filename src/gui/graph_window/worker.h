@@ -7,8 +7,8 @@
 
 #include <QRunnable>
 
-#include <any>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace korval {
@@ -20,8 +20,9 @@ public:
 
     WorkerSignals* signals() const { return m_signals; }
     GraphTask& task() { return m_task; }
-    // The value of a task that succeeded (read on the window's thread after `result`).
-    std::any take_result() { return std::move(m_result); }
+    // What applies the result of a task that succeeded (taken on the window's thread after `result`;
+    // empty: nothing to apply).
+    std::function<void()> take_result() { return std::move(m_apply); }
 
     // Runs the task on the calling thread and sends the signals; never throws.
     void run();
@@ -38,7 +39,7 @@ public:
 private:
     GraphTask m_task;
     WorkerSignals* m_signals;
-    std::any m_result;
+    std::function<void()> m_apply;
     std::atomic_bool m_started = false;
 };
 

@@ -5,6 +5,7 @@
 #include "app/system_open.h"
 #include "app/waiting_box.h"
 #include "app_shell/logger.h"
+#include "app_shell/setting_names.h"
 #include "documents/document_error.h"
 #include "documents/office/xlsx_patcher.h"
 #include "graph_window/graph_visualization.h"
@@ -232,7 +233,7 @@ void Ui_MainWindow::setupUi() {
     setCentralWidget(central);
     keep_inside_screen(this);
 
-    if (m_inputs.settings.flag("Автоматическое извлечение контекстов из документов") &&
+    if (m_inputs.settings.flag(setting_names::AUTO_CONTEXTS) &&
         !m_inputs.all_objects_directory_path && !tables().empty()) {
         QStringList columns;
         for (const auto& [type, _] : m_interface_tables) columns << document_columns(type);
@@ -396,7 +397,7 @@ void Ui_MainWindow::process_documents_contexts(const QStringList& requested, boo
         }
         m_documents_contexts_are_shown = true;
         for (const QString& type : types) show_contexts(type, columns);
-        if (m_inputs.settings.flag("Автоматическая сортировка контекстов")) sort_contexts();
+        if (m_inputs.settings.flag(setting_names::AUTO_SORT_CONTEXTS)) sort_contexts();
         m_all_types_button->setText(texts::HIDE_CONTEXTS);
     } else {
         for (const QString& type : types) hide_contexts(type);
@@ -418,7 +419,7 @@ void Ui_MainWindow::paint_highlights(const QString& type, QTableWithCopy* widget
 
 void Ui_MainWindow::sort_contexts() {
     const int min_length = static_cast<int>(
-        setting_number(m_inputs.settings.settings, "Минимальная длина слова при сравнении контекстов", 4));
+        setting_number(m_inputs.settings.settings, setting_names::MIN_WORD_LENGTH, 4));
     for (const auto& [type, widget] : m_interface_tables) {
         const MatchTable& table = tables().at(type);
         const int first_place = table.first_place_column();
@@ -463,7 +464,7 @@ void Ui_MainWindow::expand_tables_columns() {
     int width = MAX_TABLE_COLUMN_WIDTH;
     if (!m_tables_columns_are_expanded) {
         const double coefficient =
-            setting_number(m_inputs.settings.settings, "Коэффициент увеличения ширины колонок отчета", 2.0);
+            setting_number(m_inputs.settings.settings, setting_names::COLUMN_WIDTH_FACTOR, 2.0);
         width = static_cast<int>(MAX_TABLE_COLUMN_WIDTH * coefficient);
         m_expand_button->setText(texts::NARROW_COLUMNS);
     } else {

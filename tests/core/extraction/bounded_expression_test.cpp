@@ -4,7 +4,7 @@
 #include "app_shell/logger.h"
 #include "common/object_types.h"
 #include "extraction/bounded_expression.h"
-#include "extraction/default_expressions.h"
+#include "common/default_expressions.h"
 #include "extraction/text_extraction.h"
 
 #include "fake_tagger.h"

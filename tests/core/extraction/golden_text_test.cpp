@@ -1,7 +1,7 @@
 // One text with every kind of object, through the real analyser, compared as a whole.
 
 #include "common/object_types.h"
-#include "extraction/default_expressions.h"
+#include "common/default_expressions.h"
 #include "extraction/name_resources.h"
 #include "extraction/name_resources_loader.h"
 #include "extraction/text_extraction.h"

@@ -1,6 +1,6 @@
 // Personal names brought to the nominative through the real analyser.
 
-#include "extraction/default_expressions.h"
+#include "common/default_expressions.h"
 #include "extraction/name_resources.h"
 #include "extraction/name_resources_loader.h"
 #include "extraction/objects_processing.h"

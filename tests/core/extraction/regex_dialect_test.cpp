@@ -1,4 +1,4 @@
-#include "extraction/default_expressions.h"
+#include "common/default_expressions.h"
 #include "extraction/regex_dialect.h"
 
 #include "support/test_support.h"

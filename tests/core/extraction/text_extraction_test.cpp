@@ -1,5 +1,5 @@
 #include "common/object_types.h"
-#include "extraction/default_expressions.h"
+#include "common/default_expressions.h"
 #include "extraction/text_extraction.h"
 
 #include "fake_tagger.h"

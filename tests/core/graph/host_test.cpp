@@ -18,29 +18,28 @@ TEST_F(GraphTest, HeadlessGraphRunsTasksAtOnceAndDropsFailures) {
     EXPECT_TRUE(daemon.types_checkboxes().isEmpty());
 
     std::optional<int> delivered;
-    daemon.work_with_threads(GraphTask{[](TaskReporter& reporter) -> std::any {
-                                           reporter.status(QStringLiteral("работаю"));
-                                           return 42;
-                                       },
-                                       [&](std::any result) { delivered = std::any_cast<int>(result); },
-                                       QStringLiteral("Добавление документов на схему")});
+    daemon.work_with_threads(TypedGraphTask<int>{[](TaskReporter& reporter) {
+                                                     reporter.status(QStringLiteral("работаю"));
+                                                     return 42;
+                                                 },
+                                                 [&](int result) { delivered = result; },
+                                                 QStringLiteral("Добавление документов на схему")});
     EXPECT_EQ(delivered, 42);
 
     LogCapture log;
     bool called = false;
-    daemon.work_with_threads(GraphTask{[](TaskReporter&) -> std::any { throw std::runtime_error("no database"); },
-                                       [&](std::any) { called = true; },
-                                       std::nullopt});
+    daemon.work_with_threads(TypedGraphTask<int>{[](TaskReporter&) -> int { throw std::runtime_error("no database"); },
+                                                 [&](int) { called = true; },
+                                                 std::nullopt});
     EXPECT_FALSE(called);
     EXPECT_TRUE(log.contains("no database"));
 }
 
 TEST_F(GraphTest, TaskStatusTextsReachTheHost) {
-    graph.work_with_threads(GraphTask{[](TaskReporter& reporter) -> std::any {
-                                          reporter.status(QStringLiteral("шаг"));
-                                          return {};
-                                      },
-                                      nullptr, QStringLiteral("Идет работа")});
+    bool applied = false;
+    graph.work_with_threads(TypedGraphTask<void>{[](TaskReporter& reporter) { reporter.status(QStringLiteral("шаг")); },
+                                                 [&] { applied = true; }, QStringLiteral("Идет работа")});
+    EXPECT_TRUE(applied);
     ASSERT_EQ(graph.statuses().size(), 2u);
     EXPECT_EQ(graph.statuses()[0].text, "Идет работа");
     EXPECT_EQ(graph.statuses()[0].code, StatusCode::YELLOW);

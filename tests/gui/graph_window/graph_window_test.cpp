@@ -199,8 +199,8 @@ TEST_F(GraphWindowTest, FailingTaskShowsTheErrorAndLeavesTheGraphUnchanged) {
     auto window = make_window();
     window->add_node("a");
     bool done_called = false;
-    window->work_with_threads(GraphTask{[](TaskReporter&) -> std::any { throw std::runtime_error("no connection"); },
-                                        [&](std::any) {
+    window->work_with_threads(TypedGraphTask<void>{[](TaskReporter&) { throw std::runtime_error("no connection"); },
+                                                   [&] {
                                             done_called = true;
                                             window->add_node("b");
                                         },
@@ -224,15 +224,15 @@ TEST_F(GraphWindowTest, EachTaskReportsThroughItsOwnCarrierAndFinishedTasksAreDr
     QSemaphore second_gate;
     std::vector<Qt::HANDLE> done_threads;
     auto task = [&](QSemaphore& gate, const QString& name) {
-        return GraphTask{[&gate, name](TaskReporter& reporter) -> std::any {
+        return TypedGraphTask<QString>{[&gate, name](TaskReporter& reporter) {
                              gate.acquire();
                              reporter.status("статус " + name);
                              reporter.message(MessageRequest{"Внимание", "сообщение " + name, {}, {}, {}});
                              return name;
                          },
-                         [&](std::any value) {
+                         [&](QString value) {
                              done_threads.push_back(QThread::currentThreadId());
-                             window->add_node(std::any_cast<QString>(value));
+                             window->add_node(value);
                          },
                          std::nullopt};
     };
@@ -268,8 +268,8 @@ TEST_F(GraphWindowTest, DocumentTaskShowsProgressInItsBoxAndStopsOnCancel) {
     auto control = std::make_shared<RunControl>();
     std::atomic<int> done = 0;
     bool done_called = false;
-    GraphTask task;
-    task.work = [control, &done](TaskReporter&) -> std::any {
+    TypedGraphTask<int> task;
+    task.work = [control, &done](TaskReporter&) {
         const QDeadlineTimer deadline(30000);
         for (int i = 1; i <= 1000000 && !deadline.hasExpired(); ++i) {
             control->throw_if_cancelled();
@@ -279,7 +279,7 @@ TEST_F(GraphWindowTest, DocumentTaskShowsProgressInItsBoxAndStopsOnCancel) {
         }
         return 0;
     };
-    task.done = [&](std::any) { done_called = true; };
+    task.done = [&](int) { done_called = true; };
     task.status = QStringLiteral("Добавление документов на схему");
     task.control = control;
     task.waiting_text = QStringLiteral("Пожалуйста, подождите, идет извлечение объектов из документов");
@@ -491,16 +491,9 @@ TEST_F(GraphWindowTest, ClosingDeletesTheAutosaveAndQueuedTasksNeverRun) {
     QSemaphore gate;
     std::atomic_bool queued_ran = false;
     bool running_done = false;
-    window->work_with_threads(GraphTask{[&](TaskReporter&) -> std::any {
-                                            gate.acquire();
-                                            return 1;
-                                        },
-                                        [&](std::any) { running_done = true; }, std::nullopt});
-    window->work_with_threads(GraphTask{[&](TaskReporter&) -> std::any {
-                                            queued_ran = true;
-                                            return 2;
-                                        },
-                                        {}, std::nullopt});
+    window->work_with_threads(TypedGraphTask<void>{[&](TaskReporter&) { gate.acquire(); },
+                                                   [&] { running_done = true; }, std::nullopt});
+    window->work_with_threads(TypedGraphTask<void>{[&](TaskReporter&) { queued_ran = true; }, {}, std::nullopt});
     window->root_window()->close();
     gate.release();
     window->thread_pool().waitForDone();

@@ -1,9 +1,9 @@
 #include "documents/office/xlsx_patcher.h"
 
+#include "common/excel_limits.h"
 #include "documents/document_error.h"
 #include "documents/office/xlsx_reader.h"
 #include "documents/office/zip_archive.h"
-#include "search/result_workbook.h"
 
 #include <QDir>
 #include <QFile>

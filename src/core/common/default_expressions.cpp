@@ -1,4 +1,4 @@
-#include "extraction/default_expressions.h"
+#include "common/default_expressions.h"
 
 namespace korval {
 
