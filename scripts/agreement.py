@@ -55,6 +55,20 @@ def file_words(path):
     return counts
 
 
+# LibreOffice opens a file it cannot read as a spreadsheet or document as plain text: its "text" is
+# then the file's own bytes (a compound file's or a ZIP archive's signature), not a reference.
+BINARY_AS_TEXT = ("\u00d0\u00cf\u0011\u00e0".encode("utf-8"), b"PK\x03\x04")
+
+
+def read_as_text(path):
+    try:
+        with open(path, "rb") as f:
+            head = f.read(64)
+    except OSError:
+        return False
+    return any(signature in head for signature in BINARY_AS_TEXT)
+
+
 def limit_files():
     resource.setrlimit(resource.RLIMIT_FSIZE, (MAX_FILE_BYTES, MAX_FILE_BYTES))
 
@@ -122,7 +136,8 @@ def reference_texts(ext, copies, refdir, profile):
     elif ext in ("docx", "rtf"):
         soffice(copies, "txt:Text (encoded):UTF8", refdir, profile)
         for path in copies:
-            texts[path] = file_words(os.path.join(refdir, os.path.splitext(os.path.basename(path))[0] + ".txt"))
+            out = os.path.join(refdir, os.path.splitext(os.path.basename(path))[0] + ".txt")
+            texts[path] = None if read_as_text(out) else file_words(out)
     else:
         # Every sheet into its own CSV file, UTF-8, cell values rather than their formatted display.
         soffice(copies, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
@@ -133,6 +148,8 @@ def reference_texts(ext, copies, refdir, profile):
             parts = [name for name in produced
                      if name == stem + ".csv" or (name.startswith(stem + "-") and name.endswith(".csv"))]
             texts[path] = None
+            if any(read_as_text(os.path.join(refdir, name)) for name in parts):
+                parts = []
             for name in parts:
                 counts = file_words(os.path.join(refdir, name)) or collections.Counter()
                 texts[path] = counts if texts[path] is None else texts[path] + counts
