@@ -24,7 +24,7 @@
 #include <sys/resource.h>
 
 #include "app_shell/logger.h"
-#include "documents/doc_text.h"
+#include "documents/program_run.h"
 #include "documents/document_text.h"
 #include "documents/ocr.h"
 #include "generated_documents.h"

@@ -49,6 +49,22 @@ def docx_bomb(path, megabytes):
             f.write(tail)
 
 
+def docx_many_parts(path, parts, megabytes):
+    # Headers of blank space that compress to nothing: every part stays under its own cap, together
+    # they inflate to gigabytes.
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr("[Content_Types].xml", CONTENT_TYPES_DOCX)
+        z.writestr("word/document.xml", b"<w:document " + W + b"><w:body><w:p><w:r><w:t>body</w:t></w:r></w:p>"
+                   b"</w:body></w:document>")
+        for number in range(1, parts + 1):
+            with z.open("word/header%d.xml" % number, "w", force_zip64=True) as f:
+                f.write(b"<w:hdr " + W + b"><w:p><w:r><w:t>header</w:t></w:r></w:p>")
+                chunk = b" " * (1 << 20)
+                for _ in range(megabytes):
+                    f.write(chunk)
+                f.write(b"</w:hdr>")
+
+
 def docx_deep(path, depth):
     inner = b"<w:p><w:r><w:t>x</w:t></w:r></w:p>"
     xml = b"<w:document " + W + b"><w:body>" + b"<w:tbl><w:tr><w:tc>" * depth + inner + \
@@ -209,6 +225,7 @@ def main():
     rng = random.Random(7)
 
     docx_bomb(os.path.join(out, "bomb.docx"), 2048 if args.big else 600)
+    docx_many_parts(os.path.join(out, "many_headers.docx"), 40 if args.big else 4, 200 if args.big else 100)
     docx_deep(os.path.join(out, "deep_tables.docx"), 50000)
     xlsx(os.path.join(out, "bomb_shared_strings.xlsx"), b'<row r="1"><c r="A1" t="s"><v>0</v></c></row>',
          stream_shared_megabytes=2048 if args.big else 600)

@@ -122,10 +122,10 @@ std::mutex g_file_mutex;
 std::shared_ptr<FileLogOutput> g_file_output;
 }  // namespace
 
-void attach_program_log_file(const std::string& path) {
+void attach_program_log_file(const std::string& path, LogLevel level) {
     std::lock_guard lock(g_file_mutex);
     if (g_file_output) Logger::program().remove_output(g_file_output);
-    g_file_output = std::make_shared<FileLogOutput>(path);
+    g_file_output = std::make_shared<FileLogOutput>(path, level);
     Logger::program().add_output(g_file_output);
 }
 

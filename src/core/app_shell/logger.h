@@ -105,8 +105,9 @@ private:
 inline Logger& log() { return Logger::program(); }
 
 // Attaches (or replaces) the log-file output of the program logger: the file is emptied again and
-// receives every record from now on. Called when a graph opens with "Запись отчета отладки в .log файл".
-void attach_program_log_file(const std::string& path);
+// receives every record of `level` and above from now on. The start attaches one for warnings and
+// errors; a graph that opens with "Запись отчета отладки в .log файл" replaces it by the full record.
+void attach_program_log_file(const std::string& path, LogLevel level = LogLevel::NotSet);
 void detach_program_log_file();
 
 // Replaces every "%s" in turn by the arguments (the log texts are written with that placeholder).

@@ -15,7 +15,7 @@
 
 #include "app_shell/logger.h"
 #include "app_shell/start_paths.h"
-#include "documents/doc_text.h"
+#include "documents/program_run.h"
 #include "documents/document_format.h"
 
 namespace korval {

@@ -16,6 +16,10 @@ inline const QStringList AVAILABLE_FORMATS = {
     OTHER_TEXT_FORMATS,
 };
 
+// The entry of AVAILABLE_FORMATS that stands for an extension: the other spellings of a picture
+// format (".tif", ".jpeg") go by ".tiff" and ".jpg"; any other extension stands for itself.
+QString filter_format_of(const QString& extension);
+
 // The final path component: what follows the last "/" (or "\" on Windows; the whole path when there is none).
 QString file_name_of(const QString& path);
 

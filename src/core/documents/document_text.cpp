@@ -8,15 +8,10 @@
 #include <QFileInfo>
 
 #include "app_shell/logger.h"
-#include "documents/doc_text.h"
 #include "documents/document_error.h"
 #include "documents/document_format.h"
+#include "documents/document_readers.h"
 #include "documents/encodings.h"
-#include "documents/office/docx_text.h"
-#include "documents/office/workbook_text.h"
-#include "documents/ocr.h"
-#include "documents/pdf_text.h"
-#include "documents/rtf_text.h"
 #include "documents/text_export.h"
 
 namespace korval {
@@ -37,52 +32,21 @@ void log_text_error(const QString& path, const std::exception& error)
     log().debug(percent_format("Error traceback: %s", {std::string(typeid(error).name()) + ": " + error.what()}));
 }
 
-// Formats whose failures end in empty text and a log record rather than an error for the run.
-template <typename Read>
-QString logged_on_failure(const QString& path, Read read)
-{
-    try {
-        return read();
-    } catch (const std::exception& error) {
-        log_text_error(path, error);
-        return QString();
-    }
-}
-
-QString office_text(const QString& path, const QString& format, const TextOptions& options, bool for_context)
-{
-    if (format == QLatin1String(".docx"))
-        return docx_text(path);
-    return workbook_text(path, options, for_context);
-}
-
-bool is_picture(const QString& format)
-{
-    return format == QLatin1String(".png") || format == QLatin1String(".jpg") || format == QLatin1String(".tiff")
-        || format == QLatin1String(".bmp");
-}
-
 QString text_by_format(const QString& path, const TextOptions& options, bool for_context)
 {
-    const QString format = format_of(path);
-    if (format == QLatin1String(".docx") || format == QLatin1String(".xls") || format == QLatin1String(".xlsx"))
-        return logged_on_failure(path, [&] { return office_text(path, format, options, for_context); });
-    if (format == QLatin1String(".txt"))
-        return decode_with_chain(read_all(path), options).value_or(QString());
-    if (format == QLatin1String(".rtf")) {
-        const std::optional<QString> source = decode_with_chain(read_all(path), options);
-        return source ? rtf_to_text(*source) : QString();
+    const DocumentReader& reader = reader_for(path);
+    if (!reader.read) {
+        if (!reader.signature)  // named as a format whose content it does not have
+            throw DocumentError(QStringLiteral("%1 is not a %2 file: its content is not recognised")
+                                    .arg(path, format_of(path))
+                                    .toStdString());
+        throw DocumentError(QStringLiteral("%1 is a %2, a format the program does not read")
+                                .arg(path, QString::fromUtf8(reader.name))
+                                .toStdString());
     }
-    if (format == QLatin1String(".pdf"))
-        return pdf_text(path, options);
-    if (format == QLatin1String(".doc"))
-        return doc_text(path);
-    if (is_picture(format)) {
-        if (!options.recognize_images)
-            return QString();
-        return logged_on_failure(path, [&] { return get_ocr(TypeOCR::TesseractOCR, options.ocr_language)->text_from_bytes(path) + QLatin1Char('\n'); });
-    }
-    return read_text_file(path, options);  // ".csv" and every other extension
+    if (reader.kind != reader_for_ending(path).kind)
+        log().info(percent_format("Reading %s as %s, as its content shows", {path.toStdString(), reader.name}));
+    return reader.read(path, options, for_context);
 }
 
 }  // namespace
@@ -91,17 +55,23 @@ bool reads_in_blocks(const QString& path, qint64 size)
 {
     if (size >= CHUNK_SIZE)
         return true;
-    static const QStringList structured = {".docx", ".xls", ".xlsx", ".rtf", ".pdf", ".doc",
-                                           ".png", ".jpg", ".tiff", ".bmp"};
-    return size >= TEXT_BLOCK_SIZE && !structured.contains(format_of(path));
+    if (size < TEXT_BLOCK_SIZE)
+        return false;
+    try {
+        return !reader_for(path).structured;
+    } catch (const DocumentError&) {
+        return !reader_for_ending(path).structured;  // the reader will report what is wrong
+    }
 }
 
 QString read_text_file(const QString& path, const TextOptions& options)
 {
-    // Without an encoding that reads the first line the system's own is used.
+    // Without an encoding that reads the first line the system's own is used. Under detection the
+    // whole file decides: a first line holds too few letters to tell one code page from another.
     const QString encoding = encoding_detect(path, options).value_or(QStringLiteral("ANSI"));
     const QByteArray bytes = read_all(path);
-    std::optional<QString> text = decode_strict(bytes, encoding);
+    std::optional<QString> text = options.encoding == AUTO_ENCODING ? decode_with_chain(bytes, options)
+                                                                    : decode_strict(bytes, encoding);
     if (!text)
         text = decode_with_chain(bytes, options);
     if (!text)
@@ -115,9 +85,30 @@ QString read_text_file(const QString& path, const TextOptions& options)
     return *text;
 }
 
+QString read_document_text(const QString& path, const TextOptions& options, bool for_context)
+{
+    return text_by_format(path, options, for_context);
+}
+
 QString get_document_text(const QString& path, const TextOptions& options, bool for_context, bool with_save)
 {
-    const QString text = text_by_format(path, options, for_context) + QLatin1String("\n ");
+    QString text;
+    try {
+        text = text_by_format(path, options, for_context);
+    } catch (const std::exception& error) {
+        // Office documents, pictures and files of no format read here give empty text; other
+        // failures are the caller's.
+        const DocumentReader* reader = nullptr;
+        try {
+            reader = &reader_for(path);
+        } catch (const DocumentError&) {
+        }
+        const bool quiet = reader ? reader->failure_gives_empty_text : reader_for_ending(path).failure_gives_empty_text;
+        if (!quiet)
+            throw;
+        log_text_error(path, error);
+    }
+    text += QLatin1String("\n ");
     if (with_save)
         save_text_export(path, text, TextExportRecord::standard());
     return text;
@@ -174,7 +165,10 @@ QString text_export_path(const QString& path)
 
 QString recognize_text_from_file(const QString& path, const TextOptions& options)
 {
-    return get_document_text(path, options, false, true);
+    // An export of a document that could not be read would pass for the text of an empty one.
+    const QString text = read_document_text(path, options) + QLatin1String("\n ");
+    save_text_export(path, text, TextExportRecord::standard());
+    return text;
 }
 
 }  // namespace korval

@@ -21,12 +21,17 @@ inline constexpr qint64 TEXT_BLOCK_SIZE = qint64{64} << 20;
 // Whether a document of `size` bytes is read in blocks (file_chunks_generator) rather than whole.
 bool reads_in_blocks(const QString& path, qint64 size);
 
+// The document's text, read by what the file holds (document_readers.h): its signature first, its
+// ending where it has none. `for_context` gives workbook rows as single lines. Throws DocumentError (or
+// the reader's own exception) when the document cannot be read, whatever its format.
+QString read_document_text(const QString& path, const TextOptions& options, bool for_context = false);
+
 // The document's text followed by a line feed and a blank. `for_context` gives workbook rows as single
 // lines. `with_save` also writes that result in UTF-8 beside the document (save_text_export of
 // text_export.h: text_export_path(path) unless a file the program did not write holds that name).
-// Unreadable ".docx", ".xls", ".xlsx" files and failing picture recognition give empty text and a log
-// record; other failures (a damaged PDF, a failing ".doc" converter, an unreadable text or CSV file)
-// throw DocumentError for the caller to handle.
+// Unreadable ".docx", ".xls", ".xlsx" files, failing picture recognition and files of a format the
+// program does not read (a WordPerfect file named ".doc") give empty text and a log record; other
+// failures (a damaged PDF or ".doc", an unreadable text or CSV file) throw for the caller to handle.
 QString get_document_text(const QString& path, const TextOptions& options, bool for_context = false,
                           bool with_save = false);
 
@@ -47,7 +52,9 @@ QString read_text_file(const QString& path, const TextOptions& options);
 // gets ".txt" added instead ("notes.txt" gives "notes.txt.txt"), so that it is never overwritten.
 QString text_export_path(const QString& path);
 
-// Text export of one document: its text, also written beside it as get_document_text with `with_save`.
+// Text export of one document: its text followed by a line feed and a blank, also written beside it as
+// get_document_text with `with_save`. A document that cannot be read throws (read_document_text) and
+// gets no export.
 QString recognize_text_from_file(const QString& path, const TextOptions& options);
 
 }  // namespace korval

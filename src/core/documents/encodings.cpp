@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "documents/code_page_guess.h"
 #include "documents/document_error.h"
 #include "documents/single_byte_tables.h"
 
@@ -186,7 +187,20 @@ std::optional<QString> decode_strict(const char* data, qsizetype size, const QSt
 
 std::optional<QString> decode_with_chain(const QByteArray& bytes, const TextOptions& options)
 {
-    for (const QString& encoding : available_encodings(options))
+    const QStringList encodings = available_encodings(options);
+    if (options.encoding == AUTO_ENCODING) {
+        if (auto text = decode_utf8(bytes.constData(), bytes.size()))
+            return text;
+        // Nearly any bytes decode under a single-byte code page, so the first of the order would always
+        // win: the letters decide between them instead, the order only breaking ties.
+        std::vector<unsigned> single_byte;
+        for (const QString& encoding : encodings)
+            if (const unsigned code_page = code_page_of(encoding); single_byte_table(code_page))
+                single_byte.push_back(code_page);
+        if (const unsigned code_page = guess_single_byte_code_page(bytes.constData(), bytes.size(), single_byte))
+            return decode_code_page(bytes.constData(), bytes.size(), code_page);
+    }
+    for (const QString& encoding : encodings)
         if (auto text = decode_strict(bytes, encoding))
             return text;
     return std::nullopt;

@@ -33,7 +33,9 @@ inline std::optional<QString> decode_strict(const QByteArray& bytes, const QStri
     return decode_strict(bytes.constData(), bytes.size(), encoding);
 }
 
-// The bytes decoded with the first encoding of available_encodings that accepts them.
+// The bytes decoded with the first encoding of available_encodings that accepts them. Under "АВТО",
+// bytes that are not UTF-8 go to the single-byte code page of that order their letters point to
+// (guess_single_byte_code_page): Windows-1251 unless the text reads as Western or as code page 866.
 std::optional<QString> decode_with_chain(const QByteArray& bytes, const TextOptions& options);
 
 // True when the first line of the bytes (at most 50 characters, line feed included) decodes; `head`

@@ -18,7 +18,7 @@ const char* const RTF_DESTINATIONS[] = {
     "buptim", "category", "colorschememapping", "colortbl", "comment", "company", "creatim", "datafield",
     "datastore", "defchp", "defpap", "do", "doccomm", "docvar", "dptxbxtext", "ebcend", "ebcstart",
     "factoidname", "falt", "fchars", "ffdeftext", "ffentrymcr", "ffexitmcr", "ffformat", "ffhelptext", "ffl",
-    "ffname", "ffstattext", "field", "file", "filetbl", "fldinst", "fldrslt", "fldtype", "fname", "fontemb",
+    "ffname", "ffstattext", "file", "filetbl", "fldinst", "fldtype", "fname", "fontemb",
     "fontfile", "fonttbl", "footer", "footerf", "footerl", "footerr", "footnote", "formfield", "ftncn",
     "ftnsep", "ftnsepc", "g", "generator", "gridtbl", "header", "headerf", "headerl", "headerr", "hl",
     "hlfr", "hlinkbase", "hlloc", "hlsrc", "hsv", "htmltag", "info", "keycode", "keywords", "latentstyles",
@@ -65,8 +65,6 @@ const std::unordered_map<std::string_view, std::u16string_view>& special_chars()
     return map;
 }
 
-constexpr int MAX_WORD = 32;
-
 inline bool is_ascii_letter(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_ascii_digit(char16_t c) { return c >= '0' && c <= '9'; }
 inline int hex_value(char16_t c)
@@ -78,32 +76,6 @@ inline int hex_value(char16_t c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-// Control words are ASCII letters: a view of them as bytes for the lookups.
-struct AsciiWord {
-    char buffer[MAX_WORD];
-    std::string_view view;
-    explicit AsciiWord(QStringView word)
-    {
-        const qsizetype size = std::min<qsizetype>(word.size(), MAX_WORD);
-        for (qsizetype i = 0; i < size; ++i)
-            buffer[i] = static_cast<char>(word[i].unicode());
-        view = std::string_view(buffer, static_cast<size_t>(size));
-    }
-};
-
-void append_code_point(QString& out, qint64 code)
-{
-    if (code >= 0 && code <= 0xFFFF) {
-        out.append(QChar(static_cast<char16_t>(code)));
-    } else if (code > 0xFFFF && code <= 0x10FFFF) {
-        const char32_t c = static_cast<char32_t>(code);
-        out.append(QChar(QChar::highSurrogate(c)));
-        out.append(QChar(QChar::lowSurrogate(c)));
-    } else {
-        out.append(QChar(QChar::ReplacementCharacter));  // no such character: mark the place
-    }
 }
 
 }  // namespace
@@ -123,7 +95,7 @@ bool RtfScanner::next(RtfToken& token)
         const char16_t d = s[start + 1];
         if (is_ascii_letter(d)) {
             qsizetype i = start + 1;
-            while (i < size && i - (start + 1) < MAX_WORD && is_ascii_letter(s[i]))
+            while (i < size && i - (start + 1) < MAX_RTF_WORD && is_ascii_letter(s[i]))
                 ++i;
             token.kind = RtfToken::Kind::Word;
             token.word = m_source.mid(start + 1, i - (start + 1));
@@ -180,108 +152,43 @@ bool RtfScanner::next(RtfToken& token)
     return true;
 }
 
+void RtfScanner::skip(qint64 count)
+{
+    if (count > 0)
+        m_position = count >= m_source.size() - m_position ? m_source.size() : m_position + count;
+}
+
+RtfWord::RtfWord(QStringView word)
+{
+    const qsizetype size = std::min<qsizetype>(word.size(), MAX_RTF_WORD);
+    for (qsizetype i = 0; i < size; ++i)
+        m_buffer[i] = static_cast<char>(word[i].unicode());
+    m_view = std::string_view(m_buffer, static_cast<size_t>(size));
+}
+
+bool is_rtf_destination(std::string_view word)
+{
+    return destinations().count(word) > 0;
+}
+
 bool is_rtf_destination(QStringView word)
 {
-    if (word.size() > MAX_WORD)
-        return false;
-    return destinations().count(AsciiWord(word).view) > 0;
+    return word.size() <= MAX_RTF_WORD && is_rtf_destination(RtfWord(word).view());
+}
+
+std::u16string_view rtf_special_chars(std::string_view word)
+{
+    const auto& map = special_chars();
+    const auto found = map.find(word);
+    return found == map.end() ? std::u16string_view() : found->second;
 }
 
 QString rtf_special_text(QStringView word)
 {
-    if (word.size() > MAX_WORD)
+    if (word.size() > MAX_RTF_WORD)
         return QString();
-    const auto& map = special_chars();
-    const auto found = map.find(AsciiWord(word).view);
-    if (found == map.end())
-        return QString();
-    return QString::fromUtf16(found->second.data(), static_cast<int>(found->second.size()));
-}
-
-QString rtf_to_text(QStringView source)
-{
-    struct GroupState {
-        qint64 unicode_skip;
-        bool ignorable;
-    };
-    std::vector<GroupState> stack;
-    bool ignorable = false;
-    qint64 unicode_skip = 0;  // characters that stand in for each \u character (\uc)
-    qint64 pending_skip = 0;
-    const char16_t* code_page = WINDOWS_1252_HIGH;
-    const auto& special = special_chars();
-
-    QString out;
-    out.reserve(static_cast<int>(std::min<qsizetype>(source.size(), 1 << 24)));
-    RtfScanner scanner(source);
-    RtfToken token;
-    while (scanner.next(token)) {
-        switch (token.kind) {
-        case RtfToken::Kind::Brace:
-            pending_skip = 0;
-            if (token.character == u'{') {
-                stack.push_back({unicode_skip, ignorable});
-            } else if (!stack.empty()) {
-                unicode_skip = stack.back().unicode_skip;
-                ignorable = stack.back().ignorable;
-                stack.pop_back();
-            }
-            break;
-        case RtfToken::Kind::Symbol:
-            pending_skip = 0;
-            if (token.character == u'~') {
-                if (!ignorable)
-                    out.append(QChar(0x00A0));
-            } else if (token.character == u'{' || token.character == u'}' || token.character == u'\\') {
-                if (!ignorable)
-                    out.append(QChar(static_cast<char16_t>(token.character)));
-            } else if (token.character == u'*') {
-                ignorable = true;
-            }
-            break;
-        case RtfToken::Kind::Word: {
-            pending_skip = 0;
-            const AsciiWord word(token.word);
-            if (word.view == "ansicpg" && token.has_argument) {
-                const qint64 page = token.argument;
-                const char16_t* table = page > 0 && page < 100000 ? single_byte_table(static_cast<unsigned>(page)) : nullptr;
-                code_page = table ? table : WINDOWS_1252_HIGH;
-            }
-            if (destinations().count(word.view)) {
-                ignorable = true;
-            } else if (ignorable) {
-                // nothing inside a destination
-            } else if (const auto found = special.find(word.view); found != special.end()) {
-                out.append(QString::fromUtf16(found->second.data(), static_cast<int>(found->second.size())));
-            } else if (word.view == "uc" && token.has_argument) {
-                unicode_skip = token.argument;
-            } else if (word.view == "u" && token.has_argument) {
-                append_code_point(out, token.argument < 0 ? token.argument + 65536 : token.argument);
-                pending_skip = unicode_skip;
-            }
-            break;
-        }
-        case RtfToken::Kind::Hex:
-            if (pending_skip > 0) {
-                --pending_skip;
-            } else if (!ignorable) {
-                const char16_t unit = token.hex < 0x80 ? char16_t(token.hex) : code_page[token.hex - 0x80];
-                // A byte the code page leaves undefined keeps its own value.
-                out.append(QChar(unit ? unit : char16_t(token.hex)));
-            }
-            break;
-        case RtfToken::Kind::LineBreak:
-            break;
-        case RtfToken::Kind::Char:
-            if (pending_skip > 0) {
-                --pending_skip;
-            } else if (!ignorable) {
-                append_code_point(out, token.character);
-            }
-            break;
-        }
-    }
-    return out;
+    const std::u16string_view text = rtf_special_chars(RtfWord(word).view());
+    return text.empty() ? QString() : QString::fromUtf16(text.data(), static_cast<int>(text.size()));
 }
 
 }  // namespace korval

@@ -2,6 +2,7 @@
 
 #include "app_shell/logger.h"
 #include "app_shell/start_paths.h"
+#include "documents/picture_formats.h"
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
 #include "graph/picture_file.h"
@@ -162,9 +163,7 @@ void GraphData::take_bytedata(ordered_json& data) {
         file.write(QByteArray::fromHex(json_text_utf8(*bytes).c_str()));
         if (file.commit()) {
             data[keys::LOCATION] = utf8(path);
-            static const QStringList pictures{".png", ".jpg", ".jpeg", ".tiff", ".bmp"};
-            for (const QString& suffix : pictures)
-                if (path.endsWith(suffix, Qt::CaseInsensitive)) data[keys::ICON] = utf8(path);
+            if (is_picture_path(path)) data[keys::ICON] = utf8(path);
         }
     }
     if (!data.contains(keys::LOCATION)) log().error("Could not write the file of a node: " + utf8(path));

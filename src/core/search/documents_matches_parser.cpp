@@ -315,7 +315,8 @@ DocumentData DocumentsMatchesParser::work_with_document(const QString& path, con
             for (const ExpressPosition& p : places) positions[value].push_back({p.sheet, p.row});
         m_rows_indexes.set(name, std::move(positions));
     } else if (!reads_in_blocks(path, bytes)) {
-        const QString text = get_document_text(path, snapshot.text);
+        // Every reader's failure is the caller's here, so that the run lists the document as unread.
+        const QString text = read_document_text(path, snapshot.text) + QLatin1String("\n ");
         if (text_read) *text_read = text;
         data = get_data_from_text(text, snapshot.extraction, filter, forms);
     } else {

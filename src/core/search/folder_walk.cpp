@@ -18,7 +18,7 @@ namespace korval {
 namespace {
 
 bool format_enabled(const nlohmann::ordered_json& formats, const QString& extension) {
-    const std::string key = extension.toStdString();
+    const std::string key = filter_format_of(extension).toStdString();
     if (formats.contains(key)) return formats[key].is_boolean() && formats[key].get<bool>();
     const std::string other = OTHER_TEXT_FORMATS.toStdString();
     return formats.contains(other) && formats[other].is_boolean() && formats[other].get<bool>();

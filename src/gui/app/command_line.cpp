@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app_shell/start_codes.h"
+#include "finance/finance_batch.h"
 #include "search/batch_mode.h"
 
 namespace korval {
@@ -27,6 +28,7 @@ QString command_line_help() {
         "Использование:\n"
         "  korval [КОД] [ПУТЬ...]      окна программы; код и пути в любом порядке\n"
         "  korval --batch [параметры]  поиск без окон, результат в книгу Excel\n"
+        "  korval --batch --finance ФАЙЛ|ПАПКА...  анализ финансовой отчетности без окон\n"
         "  korval --shell              командная оболочка графа на стандартном вводе\n"
         "  korval --help, -h           эта справка\n"
         "\n"
@@ -40,6 +42,7 @@ QString command_line_help() {
         "файлы; иначе первый путь — папка документов.\n"
         "\n");
     text += QString::fromUtf8(batch_help_text());
+    text += '\n' + QString::fromUtf8(finance_batch_help_text());
     text += QStringLiteral(
         "\n"
         "Командная оболочка: korval --shell читает команды построчно со стандартного ввода:\n"

@@ -17,6 +17,8 @@
 #include "documents/document_text.h"
 #include "documents/text_options_from_settings.h"
 #include "extraction/name_resources_loader.h"
+#include "finance/company_expressions.h"
+#include "finance/finance_batch.h"
 #include "search/batch_mode.h"
 #include "app_shell/start_codes.h"
 #include "app_shell/start_paths.h"
@@ -103,6 +105,43 @@ QStringList program_arguments(int argc, char** argv) {
 #endif
 }
 
+// Whether a window system is there to show a box in: always on Windows; elsewhere when a display is
+// named or Qt is told which platform to use (offscreen among them).
+bool display_available() {
+#ifdef _WIN32
+    return true;
+#else
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+#endif
+}
+
+// Writes the text of each file beside it; the files that could not be read or written, each with the
+// reason. One unreadable document does not stop the export of the others.
+QStringList export_texts(const QStringList& files, const TextOptions& options, RunControl& control) {
+    QStringList failed;
+    int done = 0;
+    for (const QString& file : files) {
+        control.throw_if_cancelled();
+        try {
+            recognize_text_from_file(file, options);
+        } catch (const std::exception& e) {
+            log().error("Error extracting text from " + file.toStdString() + ": " + e.what());
+            failed << file + ": " + QString::fromUtf8(e.what());
+        }
+        control.report(++done, static_cast<int>(files.size()), file);
+    }
+    return failed;
+}
+
+// The exit code of a text export: 1 when any document failed, named on standard error.
+int report_text_export(const QStringList& failed) {
+    if (failed.isEmpty()) return 0;
+    std::cerr << "Не удалось извлечь текст из документов: " << failed.size() << "\n  "
+              << failed.join("\n  ").toStdString() << std::endl;
+    return 1;
+}
+
 }  // namespace
 
 int start_program(int argc, char** argv) {
@@ -114,6 +153,15 @@ int start_program(int argc, char** argv) {
         if (const auto code = answer_terminal_arguments(arguments, std::cout, std::cerr, exists)) return *code;
     }
     Logger& logger = log();  // standard output at INFO from here on
+    {
+        // The windowless financial analysis prints its assessment on standard output: nothing else goes there.
+        bool batch = false, finance = false;
+        for (int i = 1; i < argc; ++i) {
+            batch = batch || std::string(argv[i]) == "--batch";
+            finance = finance || std::string(argv[i]) == "--finance";
+        }
+        if (batch && finance) logger.set_level(LogLevel::Critical);
+    }
 
     StartPaths paths;
     try {
@@ -124,6 +172,9 @@ int start_program(int argc, char** argv) {
         return EXIT_CONFIG_ERROR;
     }
     hold_log_file(paths.logs);
+    // Warnings and errors always reach the log file; a graph window with "Запись отчета отладки в .log
+    // файл" attaches the full record in its place.
+    attach_program_log_file(paths.logs.toStdString(), LogLevel::Warning);
 
     // Before any window: the installation's key, the settings file brought up to date, and the
     // dictionaries the name cleaners cannot work without.
@@ -151,9 +202,30 @@ int start_program(int argc, char** argv) {
         QStringList arguments = program_arguments(argc, argv);
         arguments.removeAll("--batch");
         settings.load(paths.usettings);
-        const int code = run_batch(arguments, settings, std::cerr);
+        int code = 0;
+        if (arguments.removeAll("--finance") > 0)
+            code = run_finance_batch(arguments, company_expressions(settings.regular_expressions()), std::cout, std::cerr);
+        else
+            code = run_batch(arguments, settings, std::cerr);
         end_temp_session();
         return code;
+    }
+    // Text export without a display: nothing to show, so no window system is needed.
+    if (!display_available()) {
+        const StartRequest request = classify_start_arguments(program_arguments(argc, argv));
+        if (request.mode == StartMode::ExtractText && request.kind == PathKind::Files && !request.shell) {
+            QCoreApplication core(argc, argv);
+            set_current_prompter(std::make_shared<StreamPrompter>(std::cerr));
+            if (broken_settings_copy)
+                current_prompter()->show_message(MessageKind::Warning, "Ошибка", BROKEN_SETTINGS_TEXT,
+                                                 "Копия поврежденного файла сохранена: " + *broken_settings_copy);
+            settings.load(paths.usettings);
+            logger.info(std::string("Start mode ") + start_mode_name(request.mode));
+            RunControl control;
+            const QStringList failed = export_texts(request.files, text_options_from_settings(settings.settings()), control);
+            end_temp_session();
+            return report_text_export(failed);
+        }
     }
     KorvalApplication application(argc, argv);
     quit_on_terminate_signals(application);
@@ -202,28 +274,12 @@ int start_program(int argc, char** argv) {
         WaitingBox waiting("Пожалуйста, подождите, идет извлечение текста из документов");
         const TextOptions options = text_options_from_settings(settings.settings());
         RunControl control;
-        const QStringList files = request.files;
         QStringList failed;
-        const RunResult run = run_beside_interface(waiting, control, [&control, &files, &options, &failed] {
-            int done = 0;
-            for (const QString& file : files) {
-                control.throw_if_cancelled();
-                try {
-                    recognize_text_from_file(file, options);
-                } catch (const std::exception& e) {
-                    // One unreadable document does not stop the export of the others.
-                    log().error("Error extracting text from " + file.toStdString() + ": " + e.what());
-                    failed << file + ": " + QString::fromUtf8(e.what());
-                }
-                control.report(++done, static_cast<int>(files.size()), file);
-            }
-        });
+        const RunResult run = run_beside_interface(
+            waiting, control, [&control, &request, &options, &failed] { failed = export_texts(request.files, options, control); });
         if (run.outcome == RunOutcome::Cancelled) log().info("Text export stopped by the user");
         end_temp_session();
-        if (failed.isEmpty()) return 0;
-        std::cerr << "Не удалось извлечь текст из документов: " << failed.size() << "\n  "
-                  << failed.join("\n  ").toStdString() << std::endl;
-        return 1;
+        return report_text_export(failed);
     }
 
     // The entry windows, the first empty graph window, then what the command line asked for.

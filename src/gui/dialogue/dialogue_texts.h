@@ -54,6 +54,5 @@ inline const QString SUPPORT =
 
 inline const QString NOT_YET_TITLE = QStringLiteral("Недоступно");
 inline const QString SETTINGS_NOT_YET = QStringLiteral("Окно настроек пока недоступно в этой сборке.");
-inline const QString FINANCE_NOT_YET = QStringLiteral("Анализ финансовой отчетности пока недоступен в этой сборке.");
 
 }  // namespace korval::dialogue_texts

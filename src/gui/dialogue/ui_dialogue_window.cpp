@@ -13,6 +13,8 @@
 #include "dialogue/dialogue_texts.h"
 #include "dialogue/entry_window.h"
 #include "documents/document_format.h"
+#include "finance/company_expressions.h"
+#include "finance/finance_window.h"
 #include "graph_window/graph_visualization.h"
 #include "graph_window/graph_window_inputs.h"
 #include "results/results_window.h"
@@ -257,7 +259,14 @@ void Ui_dialogue_window::select_settings() {
 }
 
 void Ui_dialogue_window::analyze_finance() {
-    prompter().show_message(MessageKind::Information, texts::NOT_YET_TITLE, texts::FINANCE_NOT_YET);
+    if (!m_finance_window)
+        m_finance_window =
+            std::make_unique<FinanceWindow>(company_expressions(m_settings.regular_expressions()), m_prompter);
+    create_debug_window();
+    if (flag(DEBUG_WINDOW)) m_debug_window->show();
+    m_finance_window->show();
+    m_finance_window->raise();
+    m_finance_window->activateWindow();
 }
 
 void Ui_dialogue_window::show_dialogue_by_version(const QString& version) {

@@ -26,6 +26,7 @@ namespace korval {
 
 class DebugWindow;
 class EntryWindow;
+class FinanceWindow;
 class GraphVisualization;
 struct GraphWindowInputs;
 class Ui_MainWindow;
@@ -107,6 +108,7 @@ public:
     QPushButton* start_button() const { return m_start_button; }
     QCheckBox* lists_check_box() const { return m_lists_check_box; }
     DebugWindow* debug_window() const { return m_debug_window.get(); }
+    FinanceWindow* finance_window() const { return m_finance_window.get(); }
     QIcon windows_icon() const { return m_icon; }
     // True when the button carries the chosen-path mark.
     static bool is_marked(const QPushButton* button);
@@ -154,6 +156,7 @@ private:
     QCheckBox* m_lists_check_box = nullptr;
     QPushButton* m_start_button = nullptr;
     std::unique_ptr<DebugWindow> m_debug_window;
+    std::unique_ptr<FinanceWindow> m_finance_window;
     std::vector<std::unique_ptr<GraphVisualization>> m_graph_windows;
 };
 

@@ -224,7 +224,10 @@ QMenuBar* GraphVisualization::create_menu() {
         if (dialogue) dialogue->show_dialogue_by_version(QStringLiteral("extended"));
     });
     processing->setEnabled(dialogue != nullptr);
-    add_later(more, QStringLiteral("Финансовый анализ"));
+    QAction* finance = add_entry(more, QStringLiteral("Финансовый анализ"), [dialogue] {
+        if (dialogue) dialogue->analyze_finance();
+    });
+    finance->setEnabled(dialogue != nullptr);
 
     // ---- Справка ----
     QMenu* help = m_menu_bar->addMenu(QStringLiteral("Справка"));

@@ -95,7 +95,11 @@ TEST(SearchRun, FolderWalkFollowsTheFormatFilter) {
     f.document("b.log", "x");
     f.document("c.docx", "x");
     f.document("noext", "x");
+    f.document("scan.TIF", "x");   // another spelling of ".tiff"
+    f.document("photo.jpeg", "x");  // of ".jpg"
     f.settings.formats()[".docx"] = false;
+    f.settings.formats()[".tiff"] = true;
+    f.settings.formats()[".jpg"] = false;
     f.settings.formats()["Прочие текстовые форматы"] = false;
     auto parser = f.run({.minimal_init = true});
     auto names = [&] {
@@ -104,9 +108,9 @@ TEST(SearchRun, FolderWalkFollowsTheFormatFilter) {
         found.sort();
         return found;
     };
-    EXPECT_EQ(names(), QStringList{"a.txt"});
+    EXPECT_EQ(names(), (QStringList{"a.txt", "scan.TIF"}));
     f.settings.formats()["Прочие текстовые форматы"] = true;
-    EXPECT_EQ(names(), (QStringList{"a.txt", "b.log"}));
+    EXPECT_EQ(names(), (QStringList{"a.txt", "b.log", "scan.TIF"}));
 }
 
 TEST(SearchRun, CompanyHistoryGivesTheGlobalFrequency) {

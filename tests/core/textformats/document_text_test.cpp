@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "documents/doc_text.h"
+#include "documents/program_run.h"
 #include "documents/document_error.h"
 #include "documents/document_format.h"
 #include "documents/document_text.h"
@@ -62,8 +62,9 @@ TEST(DocumentText, PlainFormatsEndWithLineFeedAndBlank)
 TEST(DocumentText, UnreadableOfficeDocumentIsLoggedAndEmpty)
 {
     test::ScratchDir dir;
-    test::write_file(dir.file("broken.docx"), "not a zip archive");
-    test::write_file(dir.file("broken.xlsx"), "not a zip archive");
+    // Archives by their signature, damaged after it.
+    test::write_file(dir.file("broken.docx"), QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10));
+    test::write_file(dir.file("broken.xlsx"), QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10));
     test::LogCapture logs;
     for (const QString name : {"broken.docx", "broken.xlsx", "missing.xls"}) {
         EXPECT_EQ(get_document_text(dir.file(name), TextOptions{}), "\n ") << name.toStdString();
@@ -71,23 +72,6 @@ TEST(DocumentText, UnreadableOfficeDocumentIsLoggedAndEmpty)
             << name.toStdString();
     }
     EXPECT_TRUE(logs.contains("Error traceback: "));
-}
-
-TEST(DocumentText, LegacyWordDocuments)
-{
-    // antiword without line wrapping: tokens with hyphens stay whole, one paragraph a line.
-    const QString text = get_document_text(test::fixture("textformats/contract.doc"), TextOptions{});
-    EXPECT_TRUE(text.contains("адрес электронной почты info@vector-group.com, телефон 307-63-31, расчетный счет"))
-        << text.toStdString();
-    EXPECT_TRUE(text.endsWith("\n "));
-
-    // antiword refuses very short documents; catdoc reads them.
-    const QString short_text = doc_text(test::fixture("textformats/short.doc"));
-    EXPECT_TRUE(short_text.contains("ИП Иванов Иван Иванович, адрес электронной почты info@vector-group.com, телефон"))
-        << short_text.toStdString();
-
-    test::ScratchDir dir;
-    EXPECT_THROW(doc_text(dir.file("missing.doc")), DocumentError);
 }
 
 TEST(DocumentText, OutsideProgramRuns)

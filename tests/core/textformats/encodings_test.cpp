@@ -65,10 +65,48 @@ TEST(Encodings, StrictDecoding)
 
 TEST(Encodings, ChainFallsBackInOrder)
 {
-    // Not UTF-8 and holding 0x98, which Windows-1251 leaves undefined: Windows-1252 reads it.
-    EXPECT_EQ(decode_with_chain("\xE9\x98", TextOptions{}), QString("é˜"));
     EXPECT_EQ(decode_with_chain("\xCF\xF0", TextOptions{}), QString("Пр"));
     EXPECT_EQ(decode_with_chain("\x98", with_encoding("1251")), std::nullopt);
+    // A forced encoding is never second-guessed by the letters.
+    EXPECT_EQ(decode_with_chain("b\xE9" "b\xE9", with_encoding("1251")), QString("bйbй"));
+}
+
+TEST(Encodings, LettersChooseAmongTheSingleByteCodePages)
+{
+    const auto encoded = [](const QString& text, const char* code_page) {
+        QByteArray bytes;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x80) {
+                bytes += static_cast<char>(u);
+            } else if (std::string(code_page) == "1251") {
+                bytes += static_cast<char>(u == 0x0401 ? 0xA8 : u == 0x0451 ? 0xB8 : 0xC0 + (u - 0x0410));
+            } else {  // code page 866
+                bytes += static_cast<char>(u >= 0x0440 ? 0xE0 + (u - 0x0440) : 0x80 + (u - 0x0410));
+            }
+        }
+        return bytes;
+    };
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {"b\xE9" "b\xE9", "bébé"},
+        {"Caf\xE9 cr\xE8me br\xFBl\xE9" "e", "Café crème brûlée"},
+        {"M\xFCller, Stra\xDF" "e 5, K\xF6ln", "Müller, Straße 5, Köln"},
+        {encoded("ОПЕРАЦИЯ по счету ООО Ромашка", "1251"), "ОПЕРАЦИЯ по счету ООО Ромашка"},
+        {encoded("Ёлкин и сыновья", "1251"), "Ёлкин и сыновья"},
+        {encoded("Договор с ООО Vector, г. Москва", "1251"), "Договор с ООО Vector, г. Москва"},
+        {encoded("Шапка и шуба", "866"), "Шапка и шуба"},    // 0x98 is no Windows-1251 byte
+        {encoded("Привет, мир", "866"), "Привет, мир"},      // every byte is one in Windows-1251 too
+        {"\xA9 2020 \x96 \xAB\xBB", "© 2020 – «»"},           // no letters: Windows-1251, the first
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_EQ(decode_with_chain(bytes, TextOptions{}), expected) << bytes.toHex().constData();
+
+    // Text files read whole go the same way.
+    test::ScratchDir dir;
+    test::write_file(dir.file("western.txt"), "b\xE9" "b\xE9\n");
+    test::write_file(dir.file("western.csv"), "Nom;Ville\nb\xE9" "b\xE9;Li\xE8ge\n");
+    EXPECT_EQ(get_document_text(dir.file("western.txt"), TextOptions{}), "bébé\n\n ");
+    EXPECT_EQ(get_document_text(dir.file("western.csv"), TextOptions{}), "Nom;Ville\nbébé;Liège\n\n ");
 }
 
 TEST(Encodings, SameCyrillicTextFromUtf8AndWindows1251UnderAuto)
@@ -109,11 +147,11 @@ TEST(Encodings, ForcedEncodingIsNotDetected)
 TEST(Encodings, DetectionLooksAtTheFirstFiftyCharactersOfTheFirstLine)
 {
     test::ScratchDir dir;
-    // Sixty ASCII characters, then a Windows-1251 letter on the same line: UTF-8 reads the first fifty.
-    test::write_file(dir.file("late.csv"), QByteArray(60, 'a') + "\xCF\n");
+    // Sixty ASCII characters, then a Windows-1251 word on the same line: UTF-8 reads the first fifty.
+    test::write_file(dir.file("late.csv"), QByteArray(60, 'a') + " \xCF\xF0\xE8\xE2\xE5\xF2\n");
     EXPECT_EQ(encoding_detect(dir.file("late.csv"), TextOptions{}), QString("utf-8"));
     // The whole file still decides how it is read.
-    EXPECT_EQ(read_text_file(dir.file("late.csv"), TextOptions{}), QString(60, 'a') + "П\n");
+    EXPECT_EQ(read_text_file(dir.file("late.csv"), TextOptions{}), QString(60, 'a') + " Привет\n");
 
     test::write_file(dir.file("early.csv"), "ab\xCF\n");
     EXPECT_EQ(encoding_detect(dir.file("early.csv"), TextOptions{}), QString("1251"));

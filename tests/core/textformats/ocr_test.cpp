@@ -48,7 +48,7 @@ TEST(Ocr, PictureDocumentsFollowTheRecognitionSetting)
 TEST(Ocr, UnreadablePictureGivesEmptyTextAndLogRecord)
 {
     test::ScratchDir dir;
-    test::write_file(dir.file("broken.png"), "not a picture");
+    test::write_file(dir.file("broken.png"), QByteArray("\x89PNG\r\n\x1A\n", 8) + "damaged after its signature");
     test::LogCapture logs;
     EXPECT_EQ(get_document_text(dir.file("broken.png"), TextOptions{}), QString("\n "));
     EXPECT_TRUE(logs.contains("Error get document text " + dir.file("broken.png").toStdString() + ": "));

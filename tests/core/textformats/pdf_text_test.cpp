@@ -57,7 +57,7 @@ TEST(PdfText, DamagedFileIsAnError)
     no_root += "xref\n0 2\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n<< /Size 2 >>\nstartxref\n" + xref + "\n%%EOF\n";
     EXPECT_THROW(for_each_pdf_image(no_root, "no_root.pdf", [](const PdfImage&) {}), DocumentError);
     test::ScratchDir dir;
-    test::write_file(dir.file("broken.pdf"), "not a pdf at all");
+    test::write_file(dir.file("broken.pdf"), "%PDF-1.4 and nothing else");
     EXPECT_THROW(get_document_text(dir.file("broken.pdf"), TextOptions{}), DocumentError);
 }
 

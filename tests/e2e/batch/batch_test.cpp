@@ -2,6 +2,7 @@
 
 #include "documents/office/workbook.h"
 
+#include "support/statement_workbooks.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@ struct BatchRun {
     int code;
     QString err;
     bool killed;
+    QString out;
 };
 
 BatchRun batch(const ScratchDir& dir, const QStringList& arguments, const QString& preload = {}) {
@@ -37,7 +39,7 @@ BatchRun batch(const ScratchDir& dir, const QStringList& arguments, const QStrin
     process.start(KORVAL_EXECUTABLE, QStringList{"--batch"} + arguments);
     process.waitForFinished(120000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
-            process.exitStatus() == QProcess::CrashExit};
+            process.exitStatus() == QProcess::CrashExit, QString::fromUtf8(process.readAllStandardOutput())};
 }
 
 void symlink_at(const QString& target, const QString& at) {
@@ -61,13 +63,20 @@ TEST(Batch, SearchOverMixedDocumentsWritesTheReport) {
     write_file(dir.file("docs/b.csv"), "номер;ИНН 7707083893\n");
     write_file(dir.file("docs/c.rtf"), R"({\rtf1\ansi\ansicpg1251 \'c8\'cd\'cd 7707083893\par})");
     write_file(dir.file("docs/d.txt"), "Телефон +79161234567 \n");
+    // Documents damaged after their signature, one of each format.
     write_file(dir.file("docs/broken.pdf"), "%PDF-1.4 broken");
+    write_file(dir.file("docs/broken.docx"), QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10));
+    write_file(dir.file("docs/broken.xlsx"), QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10));
+    write_file(dir.file("docs/broken.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x01'));
+    write_file(dir.file("docs/broken.doc"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x01'));
+    write_file(dir.file("docs/broken.png"), QByteArray("\x89PNG\r\n\x1A\n", 8) + "damaged");
     const BatchRun run = batch(dir, {"--documents", dir.file("docs"), "--output", dir.file("out.xlsx")});
-    // The workbook is written; the document that could not be read is listed and gives its own code.
+    // The workbook is written; every document that could not be read is listed and gives its own code.
     ASSERT_EQ(run.code, 4) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("[5/5]")) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("Не удалось прочитать документов, списков и папок: 1\n  " + dir.file("docs/broken.pdf")))
-        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("[10/10]")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Не удалось прочитать документов, списков и папок: 6\n")) << run.err.toStdString();
+    for (const char* name : {"broken.pdf", "broken.docx", "broken.xlsx", "broken.xls", "broken.doc", "broken.png"})
+        EXPECT_TRUE(run.err.contains("\n  " + dir.file("docs/") + name + ": ")) << name << "\n" << run.err.toStdString();
 
     const QStringList rows = sheet_rows(dir.file("out.xlsx"));
     ASSERT_FALSE(rows.isEmpty());
@@ -165,4 +174,48 @@ TEST(Batch, BadArgumentsEndWithOneMessageAndCode2) {
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(message))) << run.err.toStdString();
     }
     EXPECT_EQ(batch(dir, {"--help"}).code, 0);
+}
+
+// The financial analysis over statements on the command line: the assessment on standard output.
+TEST(Batch, FinanceStatementsPrintTheAssessment) {
+    ScratchDir dir;
+    QDir().mkpath(dir.file("statements"));
+    write_statement(dir.file("statements/1 баланс.xlsx"), balance_sheet());
+    write_statement(dir.file("statements/2 отчет.xls"), income_statement());
+    write_file(dir.file("statements/readme.txt"), "not a statement");
+    const QString expected = QString::fromUtf8(TWO_YEAR_ASSESSMENT);
+
+    BatchRun run = batch(dir, {"--finance", dir.file("statements/1 баланс.xlsx"), dir.file("statements/2 отчет.xls")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, expected);
+    // A folder gives its workbooks in name order.
+    run = batch(dir, {"--finance", dir.file("statements")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, expected);
+
+    // An unreadable workbook is named and the others still count.
+    write_file(dir.file("broken.xlsx"), "not a zip");
+    run = batch(dir, {"--finance", dir.file("broken.xlsx"), dir.file("statements")});
+    EXPECT_EQ(run.code, 4);
+    EXPECT_EQ(run.out, expected);
+    EXPECT_TRUE(run.err.contains(dir.file("broken.xlsx"))) << run.err.toStdString();
+
+    // Workbooks without any statement lines, and arguments that are no statements.
+    write_statement(dir.file("empty.xlsx"), {{"Код", 2023.0}, {2110.0, 5.0}});
+    const struct {
+        QStringList arguments;
+        int code;
+    } failures[] = {
+        {{"--finance", dir.file("empty.xlsx")}, 1},
+        {{"--finance"}, 2},
+        {{"--finance", dir.file("statements/readme.txt")}, 2},
+        {{"--finance", dir.file("missing.xlsx")}, 2},
+        {{"--finance", "--output", dir.file("x.xlsx")}, 2},
+    };
+    for (const auto& failure : failures) {
+        run = batch(dir, failure.arguments);
+        EXPECT_EQ(run.code, failure.code) << failure.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_FALSE(run.err.isEmpty());
+    }
 }

@@ -146,6 +146,31 @@ TEST(Startup, TextExportCodeWritesTextBesideEachFileAndEnds) {
     EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/caf\\xE9.txt.txt"))), "Текст\n ");
 }
 
+TEST(Startup, TextExportWithoutDisplayNamesUnreadDocumentsAndLogsThem) {
+    ScratchDir dir;
+    const QString exe = install_copy(dir);
+    write_file(dir.file("bin/config.ini"), MINIMAL_CONFIG);
+    write_file(dir.file("docs/a.txt"), "Иванов Иван Иванович");
+    // A ZIP archive by its signature, damaged after it.
+    write_file(dir.file("docs/broken.docx"), QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    env.insert("HOME", dir.file("home"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(exe, {"3", dir.file("docs/a.txt"), dir.file("docs/broken.docx")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains("Не удалось извлечь текст из документов: 1\n  " + dir.file("docs/broken.docx")))
+        << err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(read_file(dir.file("docs/a.txt.txt"))), "Иванов Иван Иванович\n ");
+    EXPECT_FALSE(QFileInfo::exists(dir.file("docs/broken.txt")));  // no export passing for an empty document
+    const QString log_file = QString::fromUtf8(read_file(dir.file("home/k.log")));
+    EXPECT_TRUE(log_file.contains("ERROR - Error extracting text from " + dir.file("docs/broken.docx")))
+        << log_file.toStdString();
+}
+
 TEST(Startup, MissingNameDataStopsTheStartNamingTheFile) {
     struct Case {
         const char* name;
@@ -218,7 +243,8 @@ TEST(Startup, HelpPrintsHowToStartAndUnknownOptionsEndWithCode2) {
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        for (const char* part : {"korval --batch", "korval --shell", "--output", "--documents", "register ПУТЬ",
+        for (const char* part : {"korval --batch", "korval --batch --finance", "korval --shell", "--output",
+                                 "--documents", "register ПУТЬ",
                                  "0  Поиск пересечений со словарями", "1  Поиск пересечений в документах",
                                  "2  Извлечь только объекты и реквизиты", "3  Извлечь текст из документов",
                                  "4  Открыть пустую схему", "5  Первая проверка по объектам и реквизитам"})

@@ -6,6 +6,7 @@
 #include "dialogue/debug_window.h"
 #include "dialogue/dialogue_texts.h"
 #include "dialogue/entry_window.h"
+#include "finance/finance_window.h"
 #include "graph_window/graph_visualization.h"
 #include "gui/results/results_fixture.h"
 #include "search/results_texts.h"
@@ -15,6 +16,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QMessageBox>
@@ -264,9 +267,35 @@ TEST_F(DialogueTest, FormatsDialogWritesTheLiveFilter) {
 TEST_F(DialogueTest, LaterFeaturesSayTheyAreNotAvailable) {
     auto d = dialogue();
     d->select_settings();
-    d->analyze_finance();
-    ASSERT_EQ(prompter.messages.size(), 2u);
-    for (const auto& message : prompter.messages) EXPECT_EQ(message.kind, MessageKind::Information);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages.front().kind, MessageKind::Information);
+}
+
+// The graph window's menu entry opens the one financial analysis window of the dialogue.
+TEST_F(DialogueTest, FinanceEntryOfTheGraphMenuOpensTheAnalysisWindow) {
+    set("Окно отладки", true);
+    auto d = dialogue();
+    QMenuBar* bar = d->graph_windows().front()->menu_bar();
+    QMenu* more = nullptr;
+    for (QAction* top : bar->actions())
+        if (top->text() == "Действия")
+            for (QAction* action : top->menu()->actions())
+                if (action->text() == "Дополнительно") more = action->menu();
+    ASSERT_NE(more, nullptr);
+    QAction* finance = nullptr;
+    for (QAction* action : more->actions())
+        if (action->text() == "Финансовый анализ") finance = action;
+    ASSERT_NE(finance, nullptr);
+    EXPECT_TRUE(finance->isEnabled());
+    finance->trigger();
+    ASSERT_NE(d->finance_window(), nullptr);
+    EXPECT_TRUE(d->finance_window()->isVisible());
+    EXPECT_EQ(d->finance_window()->windowTitle(), "Проанализировать финансовую отчетность");
+    EXPECT_TRUE(d->debug_window()->isVisible());
+    FinanceWindow* first = d->finance_window();
+    finance->trigger();
+    EXPECT_EQ(d->finance_window(), first);
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(DialogueTest, DebugWindowShowsLogRecords) {

@@ -561,8 +561,9 @@ TEST_F(GraphWindowTest, MenuBarHoldsEveryEntryInOrder) {
         EXPECT_EQ(later->toolTip(), "Будет доступно в следующей версии");
     }
     EXPECT_TRUE(entry(actions, "Найти связь")->isEnabled());
-    // Without a main dialogue there is no new window to make.
+    // Without a main dialogue there is no new window to make, nor a financial analysis to open.
     EXPECT_FALSE(entry(submenu(bar, "Меню"), "Создать")->isEnabled());
+    EXPECT_FALSE(entry(submenu(actions, "Дополнительно"), "Финансовый анализ")->isEnabled());
 }
 
 TEST_F(GraphWindowTest, MenuEntriesRunTheirOperations) {

@@ -44,6 +44,15 @@ bool ZipArchive::contains(const QString& name) const {
     return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
 }
 
+QStringList ZipArchive::names() const {
+    QStringList result;
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(m_zip, static_cast<zip_uint64_t>(i), 0))
+            result.append(QString::fromUtf8(name));
+    return result;
+}
+
 std::unique_ptr<QIODevice> ZipArchive::open(const QString& name, std::int64_t max_size) const {
     zip_file_t* file = zip_fopen(m_zip, name.toUtf8().constData(), 0);
     if (!file) throw DocumentError("archive part is missing or unreadable: " + name.toStdString());

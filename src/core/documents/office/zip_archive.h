@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,8 @@ public:
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     bool contains(const QString& name) const;
+    // The names of the parts, in the order of the archive's directory.
+    QStringList names() const;
     // The whole part; throws when it is missing or inflates beyond max_size bytes.
     QByteArray read(const QString& name, std::int64_t max_size) const;
     // A sequential device over the inflating part, for streaming parsers; throws when missing.
@@ -44,6 +47,8 @@ public:
     ~ZipEntryDevice() override;
     bool isSequential() const override { return true; }
     bool over_limit() const { return m_over_limit; }
+    // The inflated bytes read so far.
+    std::int64_t total() const { return m_total; }
 
 protected:
     qint64 readData(char* data, qint64 max_length) override;

@@ -1,17 +1,11 @@
 #pragma once
-// Text of legacy Word (".doc") documents through an outside converter: antiword, or catdoc when
-// antiword cannot read the file.
+// Outside programs run with an argument vector (never through a shell), waited for with a time limit.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace korval {
-
-// How long one converter may take before it is stopped.
-inline constexpr int DOC_CONVERTER_TIMEOUT_MS = 120000;
-
-// The UTF-8 text of the document. Throws DocumentError when neither converter gives it.
-QString doc_text(const QString& path);
 
 // The result of one outside program run.
 struct ProgramRun {
