@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace korval::test {
 
@@ -29,5 +31,7 @@ QByteArray cell_head(std::uint16_t row, std::uint16_t column, std::uint16_t xf =
 
 // A version 3 compound file holding one stream (padded past the mini-stream cutoff).
 QByteArray compound_file(const QString& stream_name, QByteArray stream);
+// The same with up to three streams, in this order.
+QByteArray compound_file(const std::vector<std::pair<QString, QByteArray>>& streams);
 
 }  // namespace korval::test

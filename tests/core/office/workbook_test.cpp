@@ -1,9 +1,11 @@
 #include "documents/document_error.h"
 #include "documents/office/workbook.h"
 #include "documents/office/zip_archive.h"
+#include "office_encryption.h"
 #include "office_fixtures.h"
 #include "support/test_support.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -111,7 +113,8 @@ TEST(Xlsx, SheetsInWorkbookOrderAndEarlyStop) {
     ASSERT_EQ(reader->sheet_count(), 2);
     EXPECT_EQ(reader->sheet_name(0), "Первый");
     EXPECT_EQ(reader->sheet_name(1), "Второй");
-    EXPECT_EQ(texts(read_all(*reader, 1)), (std::vector<QStringList>{{"c", "2", "", ""}}));  // width from <dimension>
+    // The width ends at the last value, whatever <dimension> declares.
+    EXPECT_EQ(texts(read_all(*reader, 1)), (std::vector<QStringList>{{"c", "2"}}));
 
     int visited = 0;
     reader->read_sheet(0, [&](int, const std::vector<Cell>&) { return ++visited < 1; });
@@ -122,8 +125,7 @@ TEST(Xlsx, SheetsInWorkbookOrderAndEarlyStop) {
 TEST(Xlsx, HostileSheetsFailCleanly) {
     ScratchDir dir;
     const QString path = dir.file("hostile.xlsx");
-    // A declared width of 16384 columns and one row near the end: billions of padding cells, so the
-    // rows come as stored (none here) instead of padded.
+    // A declared width of 16384 columns and one row near the end, holding nothing: nothing to visit.
     test::write_xlsx(path, {{"a", "<row r=\"1048576\"/>", "<dimension ref=\"A1:XFD1\"/>"}});
     int rows = 0;
     std::size_t cells = 0;
@@ -133,7 +135,7 @@ TEST(Xlsx, HostileSheetsFailCleanly) {
         return true;
     };
     open_workbook(path)->read_sheet(0, count);
-    EXPECT_EQ(rows, 1048576);
+    EXPECT_EQ(rows, 0);
     EXPECT_EQ(cells, 0u);
 
     // Cells far out in every row: more cells to hand on than any real sheet has.
@@ -171,6 +173,64 @@ TEST(Xlsx, StrayFarCellKeepsEveryRow) {
         EXPECT_TRUE(sheet.rows[14].empty());
         ASSERT_EQ(sheet.rows.back().size(), 16384u);
         EXPECT_EQ(sheet.rows.back().back().text, "42");
+    }
+}
+
+// A table of three rows inside a declared A1:AH65536, with formatted empty cells out to AH and formatted
+// empty rows down to the last row of the sheet: only the table is visited.
+TEST(Xlsx, DeclaredAndFormattedEmptinessIsNotVisited) {
+    ScratchDir dir;
+    const QString path = dir.file("formatted.xlsx");
+    QByteArray data;
+    for (int row = 1; row <= 3; ++row) {
+        const QByteArray n = QByteArray::number(row);
+        data += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Иванов " + n + "</t></is></c>";
+        if (row == 2) data += "<c r=\"C2\"><v>" + n + "</v></c>";
+        data += "<c r=\"AH" + n + "\" s=\"1\"/></row>";
+    }
+    for (int row = 4; row <= 1048576; row += 4099) data += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"B" + QByteArray::number(row) + "\" s=\"1\"/></row>";
+    data += "<row r=\"1048576\"><c r=\"AH1048576\" s=\"1\"/></row>";
+    test::write_xlsx(path, {{"a", data, "<dimension ref=\"A1:AH65536\"/>"}}, {}, STYLES);
+    const SheetRows sheet = read_all(*open_workbook(path), 0);
+    EXPECT_EQ(texts(sheet), (std::vector<QStringList>{{"Иванов 1", "", ""}, {"Иванов 2", "", "2"}, {"Иванов 3", "", ""}}));
+}
+
+// A cell naming a shared string the workbook lacks is left empty; the rest of the sheet stays.
+TEST(Xlsx, MissingSharedStringEmptiesOnlyItsCell) {
+    ScratchDir dir;
+    const QString path = dir.file("strings.xlsx");
+    test::write_xlsx(path,
+                     {{"a", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>7</v></c>"
+                            "<c r=\"C1\"><v>5</v></c></row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>x</v></c>"
+                            "<c r=\"B2\" t=\"s\"><v>0</v></c></row>"}},
+                     "<si><t>Иванов</t></si>");
+    EXPECT_EQ(texts(read_all(*open_workbook(path), 0)),
+              (std::vector<QStringList>{{"Иванов", "", "5"}, {"", "Иванов", ""}}));
+}
+
+// Packages encrypted with the default password (agile and standard encryption) read as if plain;
+// any other password is refused as such.
+TEST(Xlsx, DefaultPasswordPackagesAreDecrypted) {
+    ScratchDir dir;
+    const QString plain = dir.file("plain.xlsx");
+    test::write_xlsx(plain, {{"Лист", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>7700000001</v></c></row>"}},
+                     "<si><t>ООО Ромашка</t></si>");
+    const QByteArray zip = test::read_file(plain);
+    const QString path = dir.file("protected.xlsx");
+    for (const auto kind : {test::PackageEncryption::Agile, test::PackageEncryption::Standard}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        test::write_file(path, test::encrypt_package(zip, kind, "VelvetSweatshop"));
+        const auto reader = open_workbook(path);
+        EXPECT_EQ(reader->sheet_name(0), "Лист");
+        EXPECT_EQ(texts(read_all(*reader, 0)), (std::vector<QStringList>{{"ООО Ромашка", "7700000001"}}));
+
+        test::write_file(path, test::encrypt_package(zip, kind, "secret"));
+        try {
+            open_workbook(path);
+            ADD_FAILURE() << "a package with a real password was opened";
+        } catch (const DocumentError& error) {
+            EXPECT_THAT(error.what(), testing::HasSubstr("protected by a password"));
+        }
     }
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 // Spreadsheet cells with their kinds, read from ".xlsx" and ".xls" workbooks alike.
 //
-// A sheet is visited as a rectangle: rows 0 .. last stored row, each padded with empty cells to the
-// sheet's width, so "each row, each column" readers see missing rows and cells as empty ones. The
-// width is the widest stored row (".xls", and ".xlsx" without a <dimension> range) or the range the
-// ".xlsx" sheet declares; a row reaching beyond a declared range is delivered whole. Row indexes
-// are the sheet's own row numbers, 0-based.
+// A sheet is visited as a rectangle: rows 0 .. the last row holding a value, each padded with empty
+// cells up to the last column holding a value, so "each row, each column" readers see missing rows and
+// cells as empty ones. What a sheet declares beyond its values (a <dimension> range, formatted empty
+// cells and rows far out) is not visited. Row indexes are the sheet's own row numbers, 0-based.
 //
 // A sparse sheet whose rectangle would exceed MAX_PADDED_CELLS (one stray cell at XFD5000 below a
-// table of 14 rows) is visited without the padding: each row as stored, up to its last stored cell,
-// and the rows between as empty rows. Every stored cell is delivered either way.
+// table of 14 rows) is visited without the padding: each row up to its last value, and the rows
+// between as empty rows. Every cell holding a value is delivered either way.
 //
 // Cell texts:
 //   Text     the string as stored;
@@ -87,6 +86,11 @@ std::unique_ptr<WorkbookReader> open_workbook(const QString& path);
 // A cell's value as one line of document text: a number (and a boolean, 1 or 0) written by
 // number_to_text, every other kind by its text; line breaks inside the cell become blanks.
 QString cell_value_text(const Cell& cell);
+
+// Whether the cell holds anything to show: not empty, and no text cell of empty text.
+inline bool holds_value(const Cell& cell) {
+    return cell.kind != CellKind::Empty && !(cell.kind == CellKind::Text && cell.text.isEmpty());
+}
 
 // Cell constructors shared by the readers.
 Cell number_cell(double value);

@@ -1,11 +1,17 @@
 #pragma once
-// Legacy ".xls" workbooks (BIFF8, Excel 97-2003, and BIFF5, Excel 5/95) inside a Compound File.
-// The workbook globals (sheets, shared strings, formats, date system, code page) are read when
-// the file is opened; a sheet's cells are read when it is visited.
+// Legacy ".xls" workbooks: BIFF8 (Excel 97-2003) and BIFF5 (Excel 5/95) inside a Compound File, and
+// the single-sheet BIFF2 to BIFF4 files of Excel 2 to 4 (a bare record stream, or the same inside a
+// Compound File). The workbook globals (sheets, shared strings, formats, date system, code page) are
+// read when the file is opened; a sheet's cells are read when it is visited. A workbook encrypted
+// with the default password is decrypted on opening.
+//
+// Damage costs no more than it must: a record that cannot be read is skipped, and a stream that ends
+// inside a record keeps what came before it.
 
 #include "documents/office/workbook.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -16,10 +22,12 @@ class QTextCodec;
 
 namespace korval {
 
+class BiffData;
+
 class XlsReader final : public WorkbookReader {
 public:
-    // Throws DocumentError on a file that is not a readable BIFF5/BIFF8 workbook (also when it
-    // is password-protected).
+    // Throws DocumentError on a file that is not a readable BIFF workbook, or that is protected by a
+    // password other than the default one.
     explicit XlsReader(const QString& path);
 
     int sheet_count() const override { return static_cast<int>(m_sheets.size()); }
@@ -27,22 +35,32 @@ public:
     void read_sheet(int sheet,
                     const std::function<bool(int row_index, const std::vector<Cell>& cells)>& on_row) override;
 
+    enum class Biff { V2, V3, V4, V5, V8 };
+
 private:
     struct Sheet {
         QString name;
         std::uint32_t offset = 0;  // of the sheet's BOF record in the workbook stream
     };
 
-    void read_globals();
+    void read_globals(bool book_stream, const QString& base_name);
+    // Single-sheet streams (BIFF2 to BIFF4, and the workbooks of Excel 4): every worksheet start in
+    // the stream is a sheet, and the formats are read from the whole stream.
+    void read_sheet_streams(const QString& base_name);
+    void find_sheets_after_damage();
+    // FORMAT and XF records of every version: what tells a date cell from a number.
+    void read_format_record(std::uint16_t id, BiffData data, QHash<int, QString>& formats,
+                            std::vector<int>& xf_formats) const;
+    void set_date_formats(const QHash<int, QString>& formats, const std::vector<int>& xf_formats);
     Cell number_or_date(double value, std::uint16_t xf) const;
 
     QByteArray m_stream;
-    bool m_biff8 = true;
+    Biff m_biff = Biff::V8;
     bool m_date1904 = false;
-    QTextCodec* m_codec = nullptr;  // for BIFF5 byte strings
+    QTextCodec* m_codec = nullptr;  // for byte strings (BIFF2 to BIFF5)
     std::vector<Sheet> m_sheets;
     QStringList m_shared_strings;
-    std::vector<bool> m_date_xfs;  // by XF index
+    std::vector<bool> m_date_xfs;  // by XF index (by format index in BIFF2)
 };
 
 }  // namespace korval

@@ -1,9 +1,13 @@
 #include "documents/office/xlsx_reader.h"
 
+#include "app_shell/logger.h"
 #include "documents/document_error.h"
+#include "documents/office/compound_file.h"
+#include "documents/office/encrypted_package.h"
 #include "documents/office/zip_archive.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -133,6 +137,20 @@ int column_of(QStringView reference) {
     return letters == 0 ? -1 : column - 1;
 }
 
+// An encrypted package is read whole into memory, decrypted, and read from there.
+constexpr qint64 MAX_ENCRYPTED_FILE_SIZE = qint64{256} << 20;
+
+// The package itself, or the one inside an encrypted Compound File (see encrypted_package.h).
+std::unique_ptr<ZipArchive> open_package(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw DocumentError("cannot open file: " + file.errorString().toStdString());
+    if (file.peek(8) != QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return std::make_unique<ZipArchive>(path);
+    if (file.size() > MAX_ENCRYPTED_FILE_SIZE) throw DocumentError("encrypted workbook file is too large");
+    const CompoundFile container(file.readAll());
+    if (!holds_encrypted_package(container)) throw DocumentError("not a readable ZIP archive: a compound file");
+    return std::make_unique<ZipArchive>(decrypt_package(container), path);
+}
+
 double serial_of(const QDateTime& moment, bool date1904) {
     const QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     double days = static_cast<double>(epoch.daysTo(moment.date()));
@@ -142,7 +160,7 @@ double serial_of(const QDateTime& moment, bool date1904) {
 
 }  // namespace
 
-XlsxReader::XlsxReader(const QString& path) : m_zip(std::make_unique<ZipArchive>(path)) {
+XlsxReader::XlsxReader(const QString& path) : m_zip(open_package(path)) {
     QString workbook_part = QStringLiteral("xl/workbook.xml");
     const auto package = read_relationships(*m_zip, QString());
     if (const Relationship* office = find_by_type(package, QLatin1String("/officeDocument"))) workbook_part = office->target;
@@ -242,22 +260,35 @@ XlsxReader::Extent XlsxReader::measure_sheet(const QString& part) const {
     QXmlStreamReader xml(device.get());
     Extent extent;
     int column = -1;
-    int last_row = -1;
+    int row = -1;
+    bool in_cell = false;
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-        if (xml.name() == QLatin1String("row")) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (xml.name() == QLatin1String("c")) in_cell = false;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement) continue;
+        const QStringView name = xml.name();
+        if (name == QLatin1String("row")) {
+            // Numbered as read_sheet numbers them.
             column = -1;
             bool ok = false;
             const int index = xml.attributes().value(QLatin1String("r")).toInt(&ok) - 1;
-            last_row = ok && index > last_row ? std::min(index, MAX_ROWS - 1) : last_row + 1;
-        } else if (xml.name() == QLatin1String("c")) {
+            row = ok && index > row ? std::min(index, MAX_ROWS - 1) : std::min(row + 1, MAX_ROWS - 1);
+        } else if (name == QLatin1String("c")) {
             const int at = column_of(xml.attributes().value(QLatin1String("r")));
             column = at > column ? at : column + 1;
-            if (column < MAX_COLUMNS && column + 1 > extent.width) extent.width = column + 1;
+            in_cell = true;
+        } else if (in_cell && (name == QLatin1String("v") || name == QLatin1String("is"))) {
+            // A cell with a value; styled cells without one hold nothing.
+            if (column < MAX_COLUMNS && row >= 0) {
+                extent.width = std::max(extent.width, column + 1);
+                extent.rows = std::max(extent.rows, row + 1);
+            }
         }
     }
     if (xml.hasError()) fail_xml(xml, device.get(), part);
-    extent.rows = last_row + 1;
     return extent;
 }
 
@@ -267,16 +298,20 @@ void XlsxReader::read_sheet(int sheet,
         if (sheet < 0 || sheet >= sheet_count()) throw DocumentError("no such sheet");
         return m_sheets[static_cast<size_t>(sheet)].part;
     }();
+    // What the sheet declares (<dimension>, styled cells far out) is no measure: a writer may declare
+    // a million formatted rows around a table of ten.
+    const Extent extent = measure_sheet(part);
+    if (extent.rows == 0) return;
     const auto device = m_zip->open(part, SHEET_LIMIT);
     QXmlStreamReader xml(device.get());
 
-    int width = -1;  // from <dimension> when it names a range, else measured before the data
-    int rows = 0;    // likewise
-    bool pad = true;  // rows padded to the width (false for a sparse sheet, see workbook.h)
-    std::uint64_t padded = 0;
+    // Rows padded to the width, unless the sheet is sparse (see workbook.h).
+    const bool pad = static_cast<std::uint64_t>(extent.rows) * static_cast<std::uint64_t>(extent.width) <=
+                     MAX_PADDED_CELLS;
+    const std::vector<Cell> empty_row(pad ? static_cast<size_t>(extent.width) : 0);
     int last_row = -1;
+    int dropped = 0;  // cells naming a shared string the workbook lacks
     std::vector<Cell> row;
-    std::vector<Cell> empty_row;
     SheetCellBudget budget;
 
     const auto make_cell = [&](QStringView type, int style, bool has_value, QString value, bool has_inline,
@@ -286,8 +321,10 @@ void XlsxReader::read_sheet(int sheet,
         if (type == QLatin1String("s")) {
             bool ok = false;
             const int index = value.trimmed().toInt(&ok);
-            if (!ok || index < 0 || index >= m_shared_strings.size())
-                throw DocumentError("shared string index out of range in " + part.toStdString());
+            if (!ok || index < 0 || index >= m_shared_strings.size()) {
+                ++dropped;
+                return Cell{};
+            }
             return text_cell(m_shared_strings.at(index));
         }
         if (type == QLatin1String("str")) return text_cell(decode_escapes(value));
@@ -305,88 +342,68 @@ void XlsxReader::read_sheet(int sheet,
                              m_date_styles[static_cast<size_t>(style)];
         return is_date ? date_cell(number, m_date1904) : number_cell(number);
     };
+    const auto log_dropped = [&] {
+        if (dropped > 0)
+            log().warning(percent_format("Shared string index out of range in %s: %s cells left empty",
+                                         {part.toStdString(), std::to_string(dropped)}));
+    };
 
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-        const QStringView name = xml.name();
-        if (name == QLatin1String("dimension")) {
-            const QStringView reference = xml.attributes().value(QLatin1String("ref"));
-            const qsizetype colon = reference.indexOf(QLatin1Char(':'));
-            if (colon > 0) {
-                const QStringView end_cell = reference.mid(colon + 1);
-                const int end = column_of(end_cell);
-                if (end >= 0 && end < MAX_COLUMNS) width = end + 1;
-                qsizetype digits = 0;
-                while (digits < end_cell.size() && !end_cell.at(digits).isDigit()) ++digits;
-                rows = std::clamp(end_cell.mid(digits).toInt(), 0, MAX_ROWS);
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("row")) continue;
+        bool ok = false;
+        int index = xml.attributes().value(QLatin1String("r")).toInt(&ok) - 1;
+        if (!ok || index <= last_row) index = last_row + 1;
+        if (index >= extent.rows) break;  // only empty rows follow
+        row.clear();
+        int column = -1;
+        std::uint64_t stored = 0;
+        while (xml.readNextStartElement()) {
+            if (xml.name() != QLatin1String("c")) {
+                xml.skipCurrentElement();
+                continue;
             }
-        } else if (name == QLatin1String("sheetData")) {
-            if (width < 0) {
-                const Extent extent = measure_sheet(part);
-                width = extent.width;
-                rows = extent.rows;
-            }
-            pad = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(width) <= MAX_PADDED_CELLS;
-            if (pad) empty_row.assign(static_cast<size_t>(width), Cell{});
-        } else if (name == QLatin1String("row")) {
-            bool ok = false;
-            int index = xml.attributes().value(QLatin1String("r")).toInt(&ok) - 1;
-            if (!ok || index <= last_row) index = last_row + 1;
-            if (index >= MAX_ROWS) throw DocumentError("row number out of range in " + part.toStdString());
-            row.clear();
-            int column = -1;
-            std::uint64_t stored = 0;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const int at = column_of(attributes.value(QLatin1String("r")));
+            column = at > column ? at : column + 1;
+            const QString type = attributes.value(QLatin1String("t")).toString();
+            const QStringView style_text = attributes.value(QLatin1String("s"));
+            const int style = style_text.isEmpty() ? 0 : style_text.toInt();
+            QString value;
+            QString inline_text;
+            bool has_value = false;
+            bool has_inline = false;
             while (xml.readNextStartElement()) {
-                if (xml.name() != QLatin1String("c")) {
+                if (xml.name() == QLatin1String("v")) {
+                    value = xml.readElementText();
+                    has_value = true;
+                } else if (xml.name() == QLatin1String("is")) {
+                    collect_text(xml, inline_text);
+                    has_inline = true;
+                } else {
                     xml.skipCurrentElement();
-                    continue;
-                }
-                const QXmlStreamAttributes attributes = xml.attributes();
-                const int at = column_of(attributes.value(QLatin1String("r")));
-                column = at > column ? at : column + 1;
-                const QString type = attributes.value(QLatin1String("t")).toString();
-                const QStringView style_text = attributes.value(QLatin1String("s"));
-                const int style = style_text.isEmpty() ? 0 : style_text.toInt();
-                QString value;
-                QString inline_text;
-                bool has_value = false;
-                bool has_inline = false;
-                while (xml.readNextStartElement()) {
-                    if (xml.name() == QLatin1String("v")) {
-                        value = xml.readElementText();
-                        has_value = true;
-                    } else if (xml.name() == QLatin1String("is")) {
-                        collect_text(xml, inline_text);
-                        has_inline = true;
-                    } else {
-                        xml.skipCurrentElement();
-                    }
-                }
-                if (column >= MAX_COLUMNS) continue;
-                ++stored;
-                if (row.size() <= static_cast<size_t>(column)) row.resize(static_cast<size_t>(column) + 1);
-                row[static_cast<size_t>(column)] =
-                    make_cell(type, style, has_value, std::move(value), has_inline, std::move(inline_text));
-            }
-            if (xml.hasError()) break;
-            budget.spend(stored);
-            if (pad) {
-                // A dimension that understates the sheet is caught here: the padding stops at the cap.
-                padded += static_cast<std::uint64_t>(index - last_row) * empty_row.size();
-                if (padded > MAX_PADDED_CELLS) {
-                    pad = false;
-                    empty_row.clear();
                 }
             }
-            if (row.size() < empty_row.size()) row.resize(empty_row.size());
-            budget.spend(row.size() - std::min<std::uint64_t>(row.size(), stored));  // the empty cells handed on
-            for (int gap = last_row + 1; gap < index; ++gap)
-                if (!on_row(gap, empty_row)) return;
-            if (!on_row(index, row)) return;
-            last_row = index;
+            if (column >= extent.width) continue;  // empty: the width ends at the last value
+            ++stored;
+            if (row.size() <= static_cast<size_t>(column)) row.resize(static_cast<size_t>(column) + 1);
+            row[static_cast<size_t>(column)] =
+                make_cell(type, style, has_value, std::move(value), has_inline, std::move(inline_text));
         }
+        if (xml.hasError()) break;
+        budget.spend(stored);
+        if (pad) {
+            row.resize(empty_row.size());
+        } else {
+            while (!row.empty() && !holds_value(row.back())) row.pop_back();
+        }
+        budget.spend(row.size() - std::min<std::uint64_t>(row.size(), stored));  // the empty cells handed on
+        for (int gap = last_row + 1; gap < index; ++gap)
+            if (!on_row(gap, empty_row)) return log_dropped();
+        if (!on_row(index, row)) return log_dropped();
+        last_row = index;
     }
     if (xml.hasError()) fail_xml(xml, device.get(), part);
+    log_dropped();
 }
 
 }  // namespace korval

@@ -37,10 +37,10 @@ private:
     void read_styles(const QString& part);
     void read_shared_strings(const QString& part);
     struct Extent {
-        int width = 0;  // columns
-        int rows = 0;   // last row number
+        int width = 0;  // up to the last column holding a value
+        int rows = 0;   // up to the last row holding a value
     };
-    // The sheet's width and rows as its stored rows give them (a pass over the sheet's XML).
+    // The part of the sheet that holds values (a pass over the sheet's XML).
     Extent measure_sheet(const QString& part) const;
 
     std::unique_ptr<ZipArchive> m_zip;

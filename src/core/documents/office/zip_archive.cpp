@@ -20,6 +20,22 @@ ZipArchive::ZipArchive(const QString& path) : m_path(path) {
     }
 }
 
+ZipArchive::ZipArchive(QByteArray data, const QString& name) : m_path(name), m_data(std::move(data)) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(m_data.constData(), static_cast<zip_uint64_t>(m_data.size()), 0, &error);
+    if (source) {
+        m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!m_zip) zip_source_free(source);
+    }
+    if (!m_zip) {
+        const std::string reason = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw DocumentError("not a readable ZIP archive: " + reason);
+    }
+    zip_error_fini(&error);
+}
+
 ZipArchive::~ZipArchive() {
     if (m_zip) zip_discard(m_zip);
 }

@@ -19,6 +19,8 @@ class ZipArchive {
 public:
     // Throws DocumentError when the file cannot be opened or is not a ZIP archive.
     explicit ZipArchive(const QString& path);
+    // An archive held in memory (a decrypted package); `name` only names it in messages.
+    ZipArchive(QByteArray data, const QString& name);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -35,6 +37,7 @@ public:
 private:
     zip* m_zip = nullptr;
     QString m_path;
+    QByteArray m_data;  // the bytes of an archive held in memory
 };
 
 // Streams one archive part. A read past the cap sets the error string and reports failure.
