@@ -21,14 +21,6 @@ namespace korval {
 
 namespace {
 
-QByteArray read_all(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DocumentError(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()).toStdString());
-    return file.readAll();
-}
-
 bool starts_with(const QByteArray& head, const char* signature, qsizetype size)
 {
     return head.size() >= size && std::equal(signature, signature + size, head.constData());
@@ -79,7 +71,7 @@ bool wordperfect_signature(const QByteArray& head)
 
 QString read_txt(const QString& path, const TextOptions& options, bool)
 {
-    return decode_with_chain(read_all(path), options).value_or(QString());
+    return decode_with_chain(read_whole_file(path), options).value_or(QString());
 }
 
 QString read_other_text(const QString& path, const TextOptions& options, bool)
@@ -89,7 +81,7 @@ QString read_other_text(const QString& path, const TextOptions& options, bool)
 
 QString read_rtf(const QString& path, const TextOptions& options, bool)
 {
-    const std::optional<QString> source = decode_with_chain(read_all(path), options);
+    const std::optional<QString> source = decode_with_chain(read_whole_file(path), options);
     return source ? rtf_to_text(*source) : QString();
 }
 
@@ -105,7 +97,7 @@ QString read_docx(const QString& path, const TextOptions&, bool)
 
 QString read_doc(const QString& path, const TextOptions&, bool)
 {
-    return word_binary_text(read_all(path));
+    return word_binary_text(read_whole_file(path));
 }
 
 QString read_workbook(const QString& path, const TextOptions& options, bool for_context)
@@ -133,7 +125,7 @@ const DocumentReader& look_inside(const QString& path, const DocumentReader& fir
 {
     try {
         if (first.kind == DocumentKind::Doc || first.kind == DocumentKind::Xls)
-            return reader_of(is_word_compound_file(read_all(path)) ? DocumentKind::Doc : DocumentKind::Xls);
+            return reader_of(is_word_compound_file(read_whole_file(path)) ? DocumentKind::Doc : DocumentKind::Xls);
         if (first.kind == DocumentKind::Docx || first.kind == DocumentKind::Xlsx) {
             const ZipArchive archive(path);
             if (archive.contains(QStringLiteral("word/document.xml")))
@@ -213,6 +205,14 @@ const DocumentReader& reader_for(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw DocumentError(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()).toStdString());
     return reader_for_content(path, file.read(SIGNATURE_BYTES));
+}
+
+QByteArray read_whole_file(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DocumentError(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()).toStdString());
+    return file.readAll();
 }
 
 }  // namespace korval

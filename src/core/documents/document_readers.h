@@ -49,5 +49,7 @@ const DocumentReader& reader_for_ending(const QString& path);
 
 // True when the bytes hold no NUL and hardly any other control characters.
 bool looks_like_text(const QByteArray& head);
+// The whole file; throws DocumentError when it cannot be opened.
+QByteArray read_whole_file(const QString& path);
 
 }  // namespace korval

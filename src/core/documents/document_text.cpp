@@ -18,14 +18,6 @@ namespace korval {
 
 namespace {
 
-QByteArray read_all(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DocumentError(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()).toStdString());
-    return file.readAll();
-}
-
 void log_text_error(const QString& path, const std::exception& error)
 {
     log().error(percent_format("Error get document text %s: %s", {path.toStdString(), error.what()}));
@@ -69,7 +61,7 @@ QString read_text_file(const QString& path, const TextOptions& options)
     // Without an encoding that reads the first line the system's own is used. Under detection the
     // whole file decides: a first line holds too few letters to tell one code page from another.
     const QString encoding = encoding_detect(path, options).value_or(QStringLiteral("ANSI"));
-    const QByteArray bytes = read_all(path);
+    const QByteArray bytes = read_whole_file(path);
     std::optional<QString> text = options.encoding == AUTO_ENCODING ? decode_with_chain(bytes, options)
                                                                     : decode_strict(bytes, encoding);
     if (!text)

@@ -4,6 +4,7 @@
 #include "documents/document_error.h"
 #include "documents/office/compound_file.h"
 #include "documents/office/encrypted_package.h"
+#include "documents/office/package_relationships.h"
 #include "documents/office/zip_archive.h"
 
 #include <QDateTime>
@@ -26,35 +27,6 @@ constexpr std::int64_t SHEET_LIMIT = std::int64_t{4} << 30;
 constexpr int MAX_COLUMNS = 16384;
 constexpr int MAX_ROWS = 1048576;
 
-struct Relationship {
-    QString type;
-    QString target;  // resolved part name, without a leading "/"
-};
-
-QString part_directory(const QString& part) {
-    const int slash = part.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : part.left(slash + 1);
-}
-
-QString resolve_target(const QString& base_directory, const QString& target) {
-    const QString joined = target.startsWith(QLatin1Char('/')) ? target.mid(1) : base_directory + target;
-    QStringList segments;
-    for (const QString& segment : joined.split(QLatin1Char('/'))) {
-        if (segment.isEmpty() || segment == QLatin1String(".")) continue;
-        if (segment == QLatin1String("..")) {
-            if (!segments.isEmpty()) segments.removeLast();
-            continue;
-        }
-        segments << segment;
-    }
-    return segments.join(QLatin1Char('/'));
-}
-
-QString relationships_part(const QString& part) {
-    const QString directory = part_directory(part);
-    return directory + QStringLiteral("_rels/") + part.mid(directory.size()) + QStringLiteral(".rels");
-}
-
 [[noreturn]] void fail_xml(const QXmlStreamReader& xml, const QIODevice* device, const QString& part) {
     const auto* entry = dynamic_cast<const ZipEntryDevice*>(device);
     if (entry && entry->over_limit()) throw DocumentError("archive part is too large: " + part.toStdString());
@@ -62,25 +34,14 @@ QString relationships_part(const QString& part) {
 }
 
 // Relationship id -> relationship; a package without the part has none.
-std::map<QString, Relationship> read_relationships(const ZipArchive& zip, const QString& source_part) {
-    std::map<QString, Relationship> result;
-    const QString rels = relationships_part(source_part);
-    if (!zip.contains(rels)) return result;
-    QXmlStreamReader xml(zip.read(rels, SMALL_PART_LIMIT));
-    const QString base = part_directory(source_part);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship")) continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (attributes.value(QLatin1String("TargetMode")) == QLatin1String("External")) continue;
-        result[attributes.value(QLatin1String("Id")).toString()] =
-            Relationship{attributes.value(QLatin1String("Type")).toString(),
-                         resolve_target(base, attributes.value(QLatin1String("Target")).toString())};
-    }
-    if (xml.hasError()) fail_xml(xml, nullptr, rels);
+std::map<QString, PackageRelationship> read_relationships(const ZipArchive& zip, const QString& source_part) {
+    std::map<QString, PackageRelationship> result;
+    for (PackageRelationship& relationship : read_package_relationships(zip, source_part))
+        result[relationship.id] = std::move(relationship);
     return result;
 }
 
-const Relationship* find_by_type(const std::map<QString, Relationship>& relationships, QLatin1String type_suffix) {
+const PackageRelationship* find_by_type(const std::map<QString, PackageRelationship>& relationships, QLatin1String type_suffix) {
     for (const auto& [id, relationship] : relationships)
         if (relationship.type.endsWith(type_suffix)) return &relationship;
     return nullptr;
@@ -163,7 +124,7 @@ double serial_of(const QDateTime& moment, bool date1904) {
 XlsxReader::XlsxReader(const QString& path) : m_zip(open_package(path)) {
     QString workbook_part = QStringLiteral("xl/workbook.xml");
     const auto package = read_relationships(*m_zip, QString());
-    if (const Relationship* office = find_by_type(package, QLatin1String("/officeDocument"))) workbook_part = office->target;
+    if (const PackageRelationship* office = find_by_type(package, QLatin1String("/officeDocument"))) workbook_part = office->target;
     if (!m_zip->contains(workbook_part)) throw DocumentError("the package holds no workbook");
     read_workbook(workbook_part);
 }
@@ -203,11 +164,11 @@ void XlsxReader::read_workbook(const QString& workbook_part) {
     }
     if (xml.hasError()) fail_xml(xml, nullptr, workbook_part);
 
-    const QString directory = part_directory(workbook_part);
-    const Relationship* styles = find_by_type(relationships, QLatin1String("/styles"));
+    const QString directory = package_part_directory(workbook_part);
+    const PackageRelationship* styles = find_by_type(relationships, QLatin1String("/styles"));
     const QString styles_part = styles ? styles->target : directory + QStringLiteral("styles.xml");
     if (m_zip->contains(styles_part)) read_styles(styles_part);
-    const Relationship* strings = find_by_type(relationships, QLatin1String("/sharedStrings"));
+    const PackageRelationship* strings = find_by_type(relationships, QLatin1String("/sharedStrings"));
     const QString strings_part = strings ? strings->target : directory + QStringLiteral("sharedStrings.xml");
     if (m_zip->contains(strings_part)) read_shared_strings(strings_part);
 }
