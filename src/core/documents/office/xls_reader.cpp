@@ -211,9 +211,7 @@ void XlsReader::read_globals(bool book_stream, const QString& base_name) {
         try {
             switch (record.id) {
                 case CODEPAGE:
-                    if (QTextCodec* codec = codec_for_code_page(u16_of(cursor.payload(record), 0))) m_codec = codec;
-                    break;
-                case DATEMODE: m_date1904 = u16_of(cursor.payload(record), 0) == 1; break;
+                case DATEMODE: read_setting_record(record.id, cursor.payload(record)); break;
                 case FORMAT:
                 case XF: {
                     read_format_record(record.id, continued(cursor, record), formats, xf_formats);
@@ -265,9 +263,7 @@ void XlsReader::read_sheet_streams(const QString& base_name) {
         try {
             switch (record.id) {
                 case CODEPAGE:
-                    if (QTextCodec* codec = codec_for_code_page(u16_of(cursor.payload(record), 0))) m_codec = codec;
-                    break;
-                case DATEMODE: m_date1904 = u16_of(cursor.payload(record), 0) == 1; break;
+                case DATEMODE: read_setting_record(record.id, cursor.payload(record)); break;
                 case FORMAT_2:
                 case FORMAT:
                 case XF:
@@ -282,6 +278,14 @@ void XlsReader::read_sheet_streams(const QString& base_name) {
     for (size_t i = 0; i < m_sheets.size(); ++i)
         m_sheets[i].name = m_sheets.size() == 1 ? base_name : base_name + QLatin1Char(' ') + QString::number(i + 1);
     set_date_formats(formats, xf_formats);
+}
+
+void XlsReader::read_setting_record(std::uint16_t id, const QByteArray& payload) {
+    if (id == DATEMODE) {
+        m_date1904 = u16_of(payload, 0) == 1;
+    } else if (QTextCodec* codec = codec_for_code_page(u16_of(payload, 0))) {
+        m_codec = codec;
+    }
 }
 
 void XlsReader::find_sheets_after_damage() {

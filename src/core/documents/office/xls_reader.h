@@ -47,6 +47,8 @@ private:
     // Single-sheet streams (BIFF2 to BIFF4, and the workbooks of Excel 4): every worksheet start in
     // the stream is a sheet, and the formats are read from the whole stream.
     void read_sheet_streams(const QString& base_name);
+    // The code page and date system records, the same in every version.
+    void read_setting_record(std::uint16_t id, const QByteArray& payload);
     void find_sheets_after_damage();
     // FORMAT and XF records of every version: what tells a date cell from a number.
     void read_format_record(std::uint16_t id, BiffData data, QHash<int, QString>& formats,
