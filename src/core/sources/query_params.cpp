@@ -47,7 +47,7 @@ std::vector<std::string> AppParams::required_names() const {
         current.clear();
     };
     for (const char c : required_params) {
-        if (c == ATTRIBUTE_DELIMETER[0] || c == ',') {
+        if (c == ATTRIBUTE_DELIMETER[0]) {
             flush();
             continue;
         }

@@ -44,7 +44,8 @@ struct AppParams {
     static constexpr std::size_t RECORD_SIZE = 9;
     static AppParams from_record(const RecordPlace& place, const nlohmann::ordered_json& record);
     nlohmann::ordered_json to_record() const;
-    // The names of `required_params`: split on "&" and on commas, each trimmed, empty pieces left out.
+    // The names of `required_params`: split on "&" as the other list fields are, each trimmed, empty
+    // pieces left out.
     std::vector<std::string> required_names() const;
 };
 

@@ -96,8 +96,8 @@ TEST(QueryParams, ViewsReadTheRecordFieldsInOrder) {
     EXPECT_EQ(app.required_params, "ИНН ФЛ");
     EXPECT_EQ(app.to_record(), app_record());
     AppParams required;
-    required.required_params = " ИНН ФЛ & ОГРН,, Имя ";
-    EXPECT_EQ(required.required_names(), (std::vector<std::string>{"ИНН ФЛ", "ОГРН", "Имя"}));
+    required.required_params = " ИНН ФЛ & ОГРН && Адрес, индекс ";
+    EXPECT_EQ(required.required_names(), (std::vector<std::string>{"ИНН ФЛ", "ОГРН", "Адрес, индекс"}));
 }
 
 TEST(QueryParams, RecordOfWrongShapeIsRefusedNamingSectionAndRecord) {
