@@ -7,7 +7,7 @@ namespace korval {
 inline constexpr char SYMBOL_HIDE_FUNCTION_IN_MENU = '#';
 // A check step whose answers go into the nodes' attributes instead of making nodes.
 inline constexpr char SCRIPT_FUNCTION_TO_ATTRIBUTES = '@';
-// A placeholder, answer column or attribute specification naming a value of the value store.
+// A placeholder, answer column or attribute entry naming a value of the value store.
 inline constexpr char SYMBOL_ENV_VARIABLE = '$';
 // A script or check step that fills the named attribute by the type's own extraction rules.
 inline constexpr char SYMBOL_AUTOPARSING_ATTRIBUTES = '$';
