@@ -61,7 +61,11 @@ bool SQLiteCipherWorker::encrypt(const std::string& path) {
     sqlite3* plain = nullptr;
     try {
         const SqliteApi& engine = api();
-        if (engine.open_v2(uri().c_str(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+        // The database itself must exist ("mode=rw"); the attached copy takes the connection's flags,
+        // which allow creating it.
+        const std::string existing = with_mode(uri(), "rw");
+        if (engine.open_v2(existing.c_str(), &plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                           nullptr) != SQLITE_OK)
             throw DbError(plain ? engine.errmsg(plain) : "out of memory");
         engine.busy_timeout(plain, timeout() * 1000);
         export_copy(plain, path, settings().password);
