@@ -1,5 +1,6 @@
 #include "sources/db_worker_factory.h"
 
+#include "sources/orientdb_worker.h"
 #include "sources/postgres_worker.h"
 #include "sources/sqlite_cipher_worker.h"
 
@@ -17,6 +18,7 @@ std::unique_ptr<AbstractDBWorker> DBWorkerFactory::create(const std::string& kin
                                                           int timeout) {
     if (kind == "SQLite") return SQLiteFactory::create_worker(SQLiteSettings::from_json(settings), timeout);
     if (kind == "Postgres") return std::make_unique<PostgresWorker>(PostgresSettings::from_json(settings), timeout);
+    if (kind == "OrientDB") return std::make_unique<OrientDBWorker>(OrientDBSettings::from_json(settings), timeout);
     if (kind == "Oracle") {
         OracleSettings::from_json(settings);
         throw DbModuleMissingError("Oracle client is not available in this build");
