@@ -8,7 +8,9 @@
 #include <QFile>
 
 #include <filesystem>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace korval {
 namespace {
@@ -210,6 +212,42 @@ TEST(SQLiteWorker, BackupWritesACompleteCopy) {
     DbScope scope(reader);
     EXPECT_EQ(single(reader, "select count(*) from t"), DbValue(std::int64_t{5000}));
     EXPECT_EQ(single(reader, "select a from t where rowid = 5000"), DbValue(std::string("строка 4999")));
+}
+
+}  // namespace
+}  // namespace korval
+
+namespace korval {
+namespace {
+
+TEST(SQLiteWorker, WriterWaitsForAnotherWritersLock) {
+    test::ScratchDir dir;
+    const SQLiteSettings settings = settings_for(dir.file("t.db"));
+    {
+        SQLiteWorker worker(settings, 5);
+        DbScope scope(worker);
+        worker.execute("create table t (a)");
+    }
+    SQLiteWorker first(settings, 5);
+    std::thread holder;
+    {
+        first.open();
+        first.execute("insert into t values (1)");
+        // The first writer keeps its lock a little while; the second waits within its time-out.
+        holder = std::thread([&first] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            first.close(false);
+        });
+    }
+    SQLiteWorker second(settings, 5);
+    {
+        DbScope scope(second);
+        second.execute("insert into t values (2)");
+    }
+    holder.join();
+    SQLiteWorker reader(settings, 5);
+    DbScope scope(reader);
+    EXPECT_EQ(single(reader, "select group_concat(a) from (select a from t order by a)"), DbValue(std::string("1,2")));
 }
 
 }  // namespace
