@@ -55,8 +55,9 @@ void AbstractDBWorker::close(bool failed) {
 DbResult AbstractDBWorker::execute(const std::string& query, const nlohmann::ordered_json& values) {
     const std::string sql = m_adapter->adapt_query(query);
     const bool no_values = values.is_null() || (values.is_structured() && values.empty());
-    if (no_values) return run_statement(sql, nullptr);
-    const BindValues bound = m_adapter->adapt_params(values);
+    if (no_values && m_adapter->placeholders().empty()) return run_statement(sql, nullptr);
+    // Every marker is bound, also without values: a missing value is "" (a "$NAME" reads the store).
+    const BindValues bound = m_adapter->adapt_params(no_values ? nlohmann::ordered_json::object() : values);
     return run_statement(sql, &bound);
 }
 

@@ -81,6 +81,7 @@ TEST_F(PostgresWorkerTest, ValuesTravelBoundWithTheirTypes) {
         {"select born as v from people where n = {n}", Json{{"n", 1}}, DbDate{1990, 5, 1}},
         {"select 'a%%' || {a} || {a} as v", Json{{"a", "б"}}, std::string("a%бб")},
         {"select {missing} as v", Json{{"other", 1}}, std::string("")},
+        {"select {missing} || 'x' as v", Json(), std::string("x")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
