@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace korval {
@@ -36,48 +38,49 @@ const SqliteApi& SqliteApi::plain() {
 
 namespace {
 
-struct CipherLoad {
+struct EngineLoad {
     SqliteApi api{};
     bool loaded = false;
     std::string why;
 };
 
-CipherLoad load_cipher() {
-    CipherLoad result;
+EngineLoad load_engine(const std::string& library) {
+    EngineLoad result;
     // Its own symbol scope first (DEEPBIND) and nothing exported to the process (LOCAL): the library's
     // calls to sqlite3_* stay inside it instead of landing in the linked plain engine.
-    void* handle = nullptr;
-    for (const char* name : {"libsqlcipher.so.0", "libsqlcipher.so"}) {
-        handle = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
-        if (handle) break;
-    }
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
     if (!handle) {
         const char* error = dlerror();
-        result.why = std::string("SQLCipher library is not installed: ") + (error ? error : "libsqlcipher.so.0");
+        result.why = "SQLCipher library is not installed: " + std::string(error ? error : library.c_str());
         return result;
     }
-#define KORVAL_LOADED(member, symbol)                                                    \
+#define KORVAL_LOADED(member, symbol)                                                          \
     result.api.member = reinterpret_cast<decltype(result.api.member)>(dlsym(handle, #symbol)); \
-    if (!result.api.member) {                                                            \
-        result.why = "SQLCipher library lacks " #symbol;                                 \
-        return result;                                                                   \
+    if (!result.api.member) {                                                                  \
+        result.why = library + " lacks " #symbol;                                              \
+        return result;                                                                         \
     }
     KORVAL_SQLITE_CALLS(KORVAL_LOADED)
 #undef KORVAL_LOADED
-    // The library stays loaded for the life of the process.
     result.loaded = true;
     return result;
 }
 
 }  // namespace
 
-const SqliteApi* SqliteApi::cipher(std::string* why) {
-    static const CipherLoad load = load_cipher();
-    if (!load.loaded) {
-        if (why) *why = load.why;
+const SqliteApi* SqliteApi::load(const std::string& library, std::string* why) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<EngineLoad>> loads;
+    std::lock_guard lock(mutex);
+    auto& load = loads[library];
+    if (!load) load = std::make_unique<EngineLoad>(load_engine(library));
+    if (!load->loaded) {
+        if (why) *why = load->why;
         return nullptr;
     }
-    return &load.api;
+    return &load->api;
 }
+
+const SqliteApi* SqliteApi::cipher(std::string* why) { return load("libsqlcipher.so.0", why); }
 
 }  // namespace korval

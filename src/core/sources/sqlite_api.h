@@ -53,6 +53,9 @@ struct SqliteApi {
     static const SqliteApi& plain();
     // The SQLCipher engine, loaded once; null when its library cannot be loaded (`why` says why).
     static const SqliteApi* cipher(std::string* why = nullptr);
+    // Loads an engine from `library` into its own symbol scope; null when it cannot (`why` says why).
+    // The library stays loaded for the life of the process.
+    static const SqliteApi* load(const std::string& library, std::string* why = nullptr);
 };
 
 }  // namespace korval

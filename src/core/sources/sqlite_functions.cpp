@@ -54,7 +54,13 @@ void set_text(const SqliteApi& api, sqlite3_context* context, const QString& tex
 // which is the one that registered the function.
 template <bool Cipher>
 const SqliteApi& engine() {
-    return Cipher ? *SqliteApi::cipher() : SqliteApi::plain();
+    if constexpr (Cipher) {
+        // Registered only on connections of the loaded engine, so it is there.
+        static const SqliteApi* loaded = SqliteApi::cipher();
+        return *loaded;
+    } else {
+        return SqliteApi::plain();
+    }
 }
 
 template <bool Cipher, typename Body>

@@ -1,4 +1,5 @@
 #include "sources/db_worker_factory.h"
+#include "sources/sqlite_api.h"
 #include "sources/sqlite_cipher_worker.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,23 @@ TEST(DBWorkerFactory, KindsAndTheirWorkers) {
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(), "Unsupported DBMS type: MySQL");
     }
+}
+
+}  // namespace
+}  // namespace korval
+
+namespace korval {
+namespace {
+
+TEST(DBWorkerFactory, MissingClientsAreNamed) {
+    std::string why;
+    EXPECT_EQ(SqliteApi::load("libsqlcipher-absent.so.0", &why), nullptr);
+    EXPECT_NE(why.find("SQLCipher library is not installed"), std::string::npos) << why;
+    EXPECT_NE(SqliteApi::cipher(), nullptr);
+
+    const nlohmann::ordered_json oracle = {{"Адрес сервера", "db:1521"}, {"Название БД", "orcl"},
+                                           {"Имя пользователя", "u"}, {"Пароль", "p"}};
+    EXPECT_THROW(DBWorkerFactory::create("Oracle", oracle, 5), DbModuleMissingError);
 }
 
 }  // namespace
