@@ -57,7 +57,21 @@ int free_port() {
 bool run(const std::string& run_as, const std::string& folder, const std::string& program,
          std::vector<std::string> arguments, std::string& output) {
     arguments.insert(arguments.begin(), program);
-    if (!run_as.empty()) arguments.insert(arguments.begin(), {"runuser", "-u", run_as, "--"});
+    if (!run_as.empty()) {
+        // Found before forking: the child only calls what is safe after fork in a threaded program.
+        std::string runuser;
+        for (const char* candidate : {"/usr/sbin/runuser", "/sbin/runuser", "/usr/bin/runuser"}) {
+            if (::access(candidate, X_OK) == 0) {
+                runuser = candidate;
+                break;
+            }
+        }
+        if (runuser.empty()) {
+            output = "runuser is not installed";
+            return false;
+        }
+        arguments.insert(arguments.begin(), {runuser, "-u", run_as, "--"});
+    }
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -74,7 +88,7 @@ bool run(const std::string& run_as, const std::string& folder, const std::string
             ::dup2(fd, 2);
         }
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
-        ::execvp(argv[0], argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     int status = 0;
