@@ -1,6 +1,7 @@
 #include "sources/db_worker_factory.h"
 #include "sources/postgres_worker.h"
 #include "sources/value_store.h"
+#include "log_capture.h"
 #include "support/postgres_cluster.h"
 
 #include <gtest/gtest.h>
@@ -118,11 +119,9 @@ TEST_F(PostgresWorkerTest, ScopeCommitsOrRollsBack) {
 }
 
 TEST_F(PostgresWorkerTest, ConnectionFailuresNameTheWorker) {
+    test::LogCapture logged;
     PostgresSettings wrong = settings();
-    wrong.password = "wrong";
-    struct Case {
-        PostgresSettings settings;
-    };
+    wrong.password = "wrong secret";
     PostgresSettings closed = settings();
     closed.server_address = "127.0.0.1:1";
     for (const PostgresSettings& s : {wrong, closed}) {
@@ -135,6 +134,9 @@ TEST_F(PostgresWorkerTest, ConnectionFailuresNameTheWorker) {
         }
         EXPECT_FALSE(worker.is_open());
     }
+    EXPECT_NE(logged.text().find("Connection error Postgres"), std::string::npos);
+    EXPECT_EQ(logged.text().find("wrong secret"), std::string::npos) << logged.text();
+    EXPECT_EQ(logged.text().find(test::PostgresCluster::password), std::string::npos) << logged.text();
 }
 
 TEST_F(PostgresWorkerTest, FactoryMakesWorkersFromSections) {

@@ -1,5 +1,6 @@
 #include "sources/db_worker_factory.h"
 #include "sources/sqlite_cipher_worker.h"
+#include "log_capture.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ protected:
 };
 
 TEST_F(SQLiteCipherWorkerTest, EncryptedCopyNeedsTheKeyAndDecryptsBack) {
+    test::LogCapture logged;
     const QString encrypted = m_dir.file("enc.db");
     SQLiteCipherWorker source(cipher_settings(m_dir.file("plain.db"), m_key), 5);
     ASSERT_TRUE(source.encrypt(encrypted.toStdString()));
@@ -83,6 +85,8 @@ TEST_F(SQLiteCipherWorkerTest, EncryptedCopyNeedsTheKeyAndDecryptsBack) {
         keyed.decrypt(m_dir.file("back.db").toStdString());
     }
     EXPECT_EQ(plain_shell(m_dir.file("back.db"), "select count(*) from people;"), "2");
+    EXPECT_NE(logged.text().find("Encryption database complete"), std::string::npos);
+    EXPECT_EQ(logged.text().find("кавычкой"), std::string::npos) << logged.text();
 }
 
 TEST_F(SQLiteCipherWorkerTest, BackupOfEncryptedDatabaseKeepsItsKey) {

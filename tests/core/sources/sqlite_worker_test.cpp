@@ -1,5 +1,6 @@
 #include "sources/sqlite_worker.h"
 #include "sources/value_store.h"
+#include "log_capture.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,7 @@ TEST(SQLiteWorker, RunQueryTypesCellsLeavesOutNullsAndStoresDollarColumns) {
     ValueStore::instance().clear();
     SQLiteWorker worker(settings_for(dir.file("t.db")), 5);
     DbScope scope(worker);
+    test::LogCapture logged;
     const DbRows rows = worker.run_query(
         "select 7 as i, 2.5 as f, 'текст' as s, x'0001' as b, null as n, 'секрет' as \"$TOKEN\", null as \"$EMPTY\"");
     ASSERT_EQ(rows.size(), 1u);
@@ -98,6 +100,9 @@ TEST(SQLiteWorker, RunQueryTypesCellsLeavesOutNullsAndStoresDollarColumns) {
     EXPECT_EQ(rows.front(), expected);
     EXPECT_EQ(ValueStore::instance().get("TOKEN"), "секрет");
     EXPECT_EQ(ValueStore::instance().get("EMPTY"), "");
+    // The name is logged, never the value (it may be a credential).
+    EXPECT_NE(logged.text().find("TOKEN"), std::string::npos);
+    EXPECT_EQ(logged.text().find("секрет"), std::string::npos);
     EXPECT_TRUE(worker.run_query("create table t (a)").empty());
     ValueStore::instance().clear();
 }
