@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace korval {
@@ -220,6 +225,36 @@ TEST_F(OracleWorkerTest, PasswordsWithSeparatorsConnectAndWrongOnesStayOutOfTheL
     EXPECT_NE(logged.text().find("password authentication failed"), std::string::npos) << logged.text();
     EXPECT_EQ(logged.text().find("wrong secret"), std::string::npos) << logged.text();
     EXPECT_EQ(logged.text().find(test::PostgresCluster::password), std::string::npos) << logged.text();
+}
+
+// A peer that takes the connection and never says a word.
+class SilentListener {
+public:
+    SilentListener() {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(m_socket, 4) == 0 &&
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(m_socket); }
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+TEST_F(OracleWorkerTest, SilentServerFailsWithinTheTimeLimit) {
+    SilentListener silent;
+    ASSERT_NE(silent.port(), 0);
+    OracleSettings s = settings();
+    s.server_address = "127.0.0.1:" + std::to_string(silent.port());
+    OracleWorker worker(s, 1);
+    EXPECT_THROW(DbScope scope(worker), DbConnectionError);
 }
 
 TEST_F(OracleWorkerTest, MissingClientsSayWhatToInstall) {
