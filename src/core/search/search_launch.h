@@ -12,12 +12,12 @@
 namespace korval {
 
 struct SearchChoice {
-    std::optional<QString> documents_directory_path;
-    std::optional<QString> target_document_path;
-    std::optional<QString> all_objects_directory_path;
-    std::optional<QString> visualization_data_path;
-    QStringList isolated_documents;
-    std::optional<bool> all_objects;  // absent: true exactly when an all-objects folder is chosen
+    std::optional<QString> documents_directory_path{};
+    std::optional<QString> target_document_path{};
+    std::optional<QString> all_objects_directory_path{};
+    std::optional<QString> visualization_data_path{};
+    QStringList isolated_documents{};
+    std::optional<bool> all_objects{};  // absent: true exactly when an all-objects folder is chosen
     bool many_matches = false;        // true forces the save question
 };
 

@@ -121,7 +121,9 @@ TEST(StartPlan, EveryStartCodeWithEveryKindOfPath) {
         EXPECT_EQ(plan.clear_documents_folder, c.clears_documents_folder) << label;
         EXPECT_EQ(plan.disable_documents_button, c.all_objects_folder) << label;
         EXPECT_EQ(plan.all_objects_folder.has_value(), c.all_objects_folder) << label;
-        if (plan.all_objects_folder) EXPECT_EQ(*plan.all_objects_folder, folder) << label;
+        if (plan.all_objects_folder) {
+            EXPECT_EQ(*plan.all_objects_folder, folder) << label;
+        }
         EXPECT_EQ(plan.lists_off, c.lists_off) << label;
         EXPECT_EQ(plan.target_button, c.target) << label;
         EXPECT_EQ(plan.all_objects, c.all_objects) << label;
