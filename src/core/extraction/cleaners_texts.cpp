@@ -5,6 +5,8 @@
 #include "extraction/objects_processing.h"
 #include "extraction/translit.h"
 
+#include "common/object_types.h"
+
 #include "app_shell/logger.h"
 
 #include <QHash>
@@ -144,12 +146,7 @@ QStringList get_communities(const QString& text, const OrderedMap<QString, QStri
     return out;
 }
 
-const QStringList& ObjectsProcessingFactory::field_types() {
-    static const QStringList types = {"ИНН ЮЛ",  "ИНН ФЛ",       "ФИО",   "Инициалы", "Фамилия",
-                                      "Фамилия и имя", "Компания", "Наименование", "Номер телефона",
-                                      "Адрес",   "Банковская карта", "Паспорт РФ", "Дата", "Пользовательский"};
-    return types;
-}
+const QStringList& ObjectsProcessingFactory::field_types() { return cleaned_types(); }
 
 ObjectsProcessingFactory::Cleaner ObjectsProcessingFactory::get_function(const QString& field_type) {
     using V = const std::vector<MatchValue>&;

@@ -3,7 +3,7 @@
 #include "app_shell/logger.h"
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
-#include "graph/sql_tags.h"
+#include "common/object_types.h"
 #include "graph/square_grid.h"
 
 #include <QElapsedTimer>
@@ -33,7 +33,7 @@ std::optional<double> as_number(const ordered_json& value) {
 QString answer_node_name(const ordered_json& row, const QString& source, const QString& kind, int index) {
     if (const ordered_json* tag = json_find(row, keys::TAG); tag && !tag->is_null()) return json_text(*tag);
     for (const auto& [column, type] : SQL_TAGS)
-        if (const ordered_json* value = json_find(row, column); value && !value->is_null()) return json_text(*value);
+        if (const ordered_json* value = json_find(row, std::string(column)); value && !value->is_null()) return json_text(*value);
     return QStringLiteral("%1: %2, №%3").arg(source, kind).arg(index);
 }
 

@@ -1,5 +1,6 @@
 #include "graph/graph_settings.h"
 
+#include "app_shell/setting_names.h"
 #include "app_shell/user_settings.h"
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
@@ -15,9 +16,8 @@ GraphSettings::GraphSettings(UserSettings& settings)
     : GraphSettings(settings.settings(), settings.fields(), settings.custom_types()) {}
 
 const ordered_json& GraphSettings::value(const char* name) const {
-    static const ordered_json null_value;
     const ordered_json* found = json_find(*m_settings, name);
-    return found ? *found : null_value;
+    return found ? *found : default_setting(name);
 }
 
 bool GraphSettings::flag(const char* name, bool fallback) const { return json_truth(value(name), fallback); }

@@ -25,7 +25,7 @@ public:
     nlohmann::ordered_json& fields() const { return *m_fields; }
     nlohmann::ordered_json& custom_types() const { return *m_custom_types; }
 
-    // A named setting (null when missing).
+    // A named setting; a missing one reads as its default (null when the setting has none).
     const nlohmann::ordered_json& value(const char* name) const;
     bool flag(const char* name, bool fallback = false) const;
     double number(const char* name, double fallback) const;

@@ -1,6 +1,7 @@
 #include "search/personal_lists.h"
 
 #include "app_shell/logger.h"
+#include "common/object_types.h"
 #include "common/number_text.h"
 #include "documents/document_error.h"
 #include "documents/document_format.h"
@@ -20,8 +21,8 @@ namespace korval {
 namespace {
 
 bool is_numeric_type(const QString& type) {
-    static const QStringList numeric = {"ИНН ЮЛ", "ИНН ФЛ", "ОГРН", "Номер телефона", "Регион"};
-    return numeric.contains(type);
+    const ObjectTypeInfo* info = builtin_type_info(type.toStdString());
+    return info && info->digits_in_lists;
 }
 
 QString cell_text(const Cell& cell, const QString& type) {
