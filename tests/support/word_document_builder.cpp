@@ -79,7 +79,7 @@ QByteArray WordDocumentBuilder::build() const
     const std::uint32_t main = characters - m_footnotes - m_headers - (sub_stories ? 1 : 0);
 
     QByteArray document(TEXT_START, '\0');
-    put16(document, 0x00, 0xA5EC);
+    put16(document, 0x00, m_word95 ? 0xA5DC : 0xA5EC);  // Word 6 and 95 have their own mark
     put16(document, 0x02, m_word95 ? 0x0068 : 0x00C1);
     put16(document, 0x06, m_lid);
     std::uint16_t flags = m_word95 ? 0 : 0x0200;  // the table stream is "1Table"

@@ -192,9 +192,11 @@ QString word_binary_text(const QByteArray& file)
     if (!container.has_stream(QStringLiteral("WordDocument")))
         throw DocumentError("compound file holds no Word document");
     const QByteArray stream = container.stream(QStringLiteral("WordDocument"));
-    if (u16(stream, 0) != WORD_IDENT)
-        throw DocumentError("Word document information block is damaged");
+    const std::uint16_t ident = u16(stream, 0);
     const std::uint16_t version = u16(stream, 2);
+    // Word 6 and 95 mark their documents 0xA5DC; converters of their time wrote 0xA699.
+    if (ident != WORD_IDENT && !(version < FIRST_WORD97_FIB && (ident == 0xA5DC || ident == 0xA699)))
+        throw DocumentError("Word document information block is damaged");
     const std::uint16_t lid = u16(stream, 6);
     const std::uint16_t flags = u16(stream, 0x0A);
     if (flags & (ENCRYPTED | OBFUSCATED))
