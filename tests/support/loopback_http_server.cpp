@@ -10,7 +10,8 @@
 
 namespace korval::test {
 
-LoopbackHttpServer::LoopbackHttpServer(int status, std::string body) : m_status(status), m_body(std::move(body)) {
+LoopbackHttpServer::LoopbackHttpServer(int status, std::string body, std::chrono::milliseconds delay)
+    : m_status(status), m_body(std::move(body)), m_delay(delay) {
     m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -74,6 +75,7 @@ void LoopbackHttpServer::serve() {
             std::lock_guard lock(m_mutex);
             m_requests.push_back(request);
         }
+        if (m_delay.count() > 0) std::this_thread::sleep_for(m_delay);
         const std::string response = "HTTP/1.1 " + std::to_string(m_status) + " X\r\nContent-Length: " +
                                      std::to_string(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
         (void)!::write(client, response.data(), response.size());

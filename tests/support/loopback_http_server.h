@@ -3,6 +3,7 @@
 // keeps what it received.
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,7 +20,9 @@ struct ReceivedRequest {
 
 class LoopbackHttpServer {
 public:
-    explicit LoopbackHttpServer(int status = 200, std::string body = "ok");
+    // `delay`: how long each answer is held back (a slow peer).
+    explicit LoopbackHttpServer(int status = 200, std::string body = "ok",
+                                std::chrono::milliseconds delay = std::chrono::milliseconds(0));
     ~LoopbackHttpServer();
     int port() const { return m_port; }
     std::string base_url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
@@ -32,6 +35,7 @@ private:
     int m_port = 0;
     int m_status;
     std::string m_body;
+    std::chrono::milliseconds m_delay;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     std::vector<ReceivedRequest> m_requests;

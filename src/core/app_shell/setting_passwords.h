@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,15 @@ std::optional<std::string> decrypt_setting_password(std::string_view token);
 // `where` names the field in the warning logged then; the value itself is never logged.
 std::string stored_password_to_plain(std::string_view stored, std::string_view where);
 
-// A copy of the source sections (section name → fields) with every password field encrypted.
+// A copy of the source sections (section name → fields) with every password field encrypted, the
+// passwords held inside stored templates included (see for_each_template_password).
 nlohmann::ordered_json with_encrypted_passwords(const nlohmann::ordered_json& sections);
+
+// Calls `visit` on every password kept inside the templates of one source section: the "password" of
+// an element of a template record that holds {"auth_type": {"params": {"password": ...}}} (the HTTP
+// Basic authentication of API templates). `where` names the template for messages.
+void for_each_template_password(nlohmann::ordered_json& section, const std::string& section_name,
+                                const std::function<void(nlohmann::ordered_json& password,
+                                                         const std::string& where)>& visit);
 
 }  // namespace korval

@@ -183,6 +183,9 @@ void UserSettings::take_sources(const ordered_json& document) {
                 value = stored_password_to_plain(value.get<std::string>(), "\"" + name + "\"");
             section[field] = std::move(value);
         }
+        for_each_template_password(section, name, [](ordered_json& password, const std::string& where) {
+            password = stored_password_to_plain(password.get<std::string>(), where);
+        });
         ordered_json& sql = section["SQL"];
         if (!sql.is_object()) sql = ordered_json::object();
         for (const auto type : FIELDS_NAMES)

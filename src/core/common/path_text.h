@@ -13,3 +13,23 @@ int last_path_separator(const QString& path);
 QString with_forward_slashes(QString path);
 
 }  // namespace korval
+
+#include <filesystem>
+#include <string>
+
+namespace korval {
+
+// UTF-8 text to a path and back (the standard's char8_t forms kept in one place).
+inline std::filesystem::path utf8_path(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+inline std::string path_utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+inline std::string generic_path_utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace korval

@@ -37,6 +37,8 @@ class ContextsTable;
 class DocumentsMatchesParser;
 struct DocumentParsingJob;
 class PathsAndMatches;
+class GraphFiles;
+class GraphDocuments;
 struct LayoutGraph;
 struct MatchesGraph;
 
@@ -276,6 +278,7 @@ public:
 
 private:
     std::unique_ptr<PathsAndMatches> m_paths_and_matches;
+    std::unique_ptr<GraphFiles> m_files;
 
 public:
     // ---- Graph files, undo, workbook export and node text ----
@@ -335,9 +338,9 @@ public:
     // The reader of documents; without one the document operations say so in the status and add nothing.
     // Tasks keep their own reference, so replacing it while one runs is safe.
     void set_document_parser(std::shared_ptr<DocumentsMatchesParser> parser);
-    const std::shared_ptr<DocumentsMatchesParser>& document_parser() const { return m_document_parser; }
+    const std::shared_ptr<DocumentsMatchesParser>& document_parser() const;
     // Where pasted texts and picture copies go (empty: the start paths' temporary folder).
-    void set_documents_temp_folder(const QString& folder) { m_documents_temp_folder = folder; }
+    void set_documents_temp_folder(const QString& folder);
     QString documents_temp_folder() const;
     // The reading of the named document nodes prepared on the interface thread: copies of what the
     // reading needs (paths, a settings snapshot, the types' records), never the graph itself.
@@ -372,10 +375,7 @@ public:
     void convert_irrelevant();
 
 private:
-    // `unreadable_folders`: folders of the same action that could not be listed (counted as skipped).
-    void start_document_parsing(const QStringList& names, const QString& status, int unreadable_folders = 0);
-    std::shared_ptr<DocumentsMatchesParser> m_document_parser;
-    QString m_documents_temp_folder;
+    std::unique_ptr<GraphDocuments> m_documents;
 
 public:
 
@@ -425,7 +425,7 @@ public:
     // overlaps another's to the nearest free place. Nothing here; never while a graph is loaded.
     virtual void make_room(const QString& name);
     // True while load_graph adds the nodes of a document (they keep the places written there).
-    bool loading_graph() const { return m_loading > 0; }
+    bool loading_graph() const;
     virtual QStringList types_checkboxes() const;
     virtual AbstractStorage* storage();
     virtual std::optional<QString> autosave_key() const;
@@ -466,10 +466,6 @@ private:
     double m_hide_by_relevance_limit = 0.0;
     int m_hide_by_edges_limit = 0;
     int m_file_index = 0;
-    int m_loading = 0;
-    // The text last autosaved (its hash and length), to know an unchanged graph.
-    std::size_t m_autosaved_hash = 0;
-    std::size_t m_autosaved_length = 0;
 };
 
 }  // namespace korval

@@ -2,6 +2,8 @@
 // Attribute values are JSON values that keep their types (1, 1.0, "1"); these read them as text or
 // as numbers where a rule compares or computes.
 
+#include "common/json_text.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -10,10 +12,7 @@
 
 namespace korval {
 
-// Text of a value: strings as they are, numbers in the shortest form ("12", "12.5"), null as "",
-// true/false as "True"/"False", arrays and objects as compact JSON.
-QString json_text(const nlohmann::ordered_json& value);
-std::string json_text_utf8(const nlohmann::ordered_json& value);
+// json_text() and json_text_utf8(), the text of a value, live in common/json_text.h.
 
 // A number, or a string that reads as one; anything else gives the fallback.
 double json_number(const nlohmann::ordered_json& value, double fallback = 0.0);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -32,6 +33,9 @@ struct DbDateTime {
     int minute = 0;
     int second = 0;
     int microsecond = 0;
+    // Minutes east of UTC for a time written with its zone (a PostgreSQL timestamptz); none for a
+    // local time.
+    std::optional<int> utc_offset_minutes;
     bool operator==(const DbDateTime&) const = default;
 };
 

@@ -9,7 +9,7 @@
 #include "graph_window/graph_window_inputs.h"
 #include "menu/context_menu.h"
 #include "graph_window/query_window.h"
-#include "graph_window/secret_store.h"
+#include "sources/secret_store.h"
 
 #include <QList>
 #include <QObject>

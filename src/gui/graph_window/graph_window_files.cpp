@@ -68,8 +68,7 @@ void GraphVisualization::add_node_and_run_query(const QString& node_type, const 
     QString tag;
     for (const auto& [name, text] : fields) {
         // A secret stays in the window; the node keeps only the key it is found under.
-        const QString stored = QueryWindow::is_secret(name) ? m_secrets.put(text) : text;
-        data[utf8(name)] = utf8(stored);
+        data[utf8(name)] = QueryWindow::is_secret(name) ? m_secrets.put(utf8(text)) : utf8(text);
         if (name == QLatin1String(graph_keys::TAG)) tag = text;
     }
     const QString name = tag.isEmpty() ? generate_node_name(node_type) : tag;

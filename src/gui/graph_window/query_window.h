@@ -2,6 +2,8 @@
 // The parameter window of a quick-access query run with no node selected: one field per parameter
 // of the query; "ОК" hands the typed values over, "Отмена" closes.
 
+#include "sources/marks.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -13,9 +15,6 @@
 class QIcon;
 
 namespace korval {
-
-// Marks a parameter whose value is secret (typed into a password field, never stored in a node).
-inline constexpr QChar SYMBOL_SECRET_VARIABLE = QLatin1Char('%');
 
 // The distinct names written between "{" and "}" (shortest match) in the texts, sorted.
 QStringList query_parameter_names(const QStringList& texts);
@@ -30,7 +29,10 @@ public:
     QueryWindow(const QString& title, const QStringList& parameters, const QIcon& icon,
                 std::function<void(const QueryFields&)> accepted);
 
-    static bool is_secret(const QString& parameter) { return parameter.startsWith(SYMBOL_SECRET_VARIABLE); }
+    // A secret value is typed into a password field and never stored in a node.
+    static bool is_secret(const QString& parameter) {
+        return parameter.startsWith(QLatin1Char(SYMBOL_SECRET_VARIABLE));
+    }
 
 private:
     void accept();

@@ -128,6 +128,36 @@ TEST_F(Settings, PasswordIsEncryptedOnDiskAndPlainInMemory) {
     EXPECT_EQ(loaded().sources()["Oracle"]["Пароль"], secret);
 }
 
+TEST_F(Settings, BasicAuthPasswordOfApiTemplateIsEncryptedOnDiskAndPlainInMemory) {
+    const std::string secret = "basic-Пароль";
+    const auto record = [](const std::string& password) {
+        const ordered_json advanced = {{"request_type", "GET"}, {"params", ordered_json::object()},
+                                       {"headers", ordered_json::object()}, {"body", ""}, {"keyword", ""},
+                                       {"auth_type", {{"name", "BasicAuth"},
+                                                      {"params", {{"username", "u"}, {"password", password}}}}}};
+        return ordered_json::array({"https://h/{ИНН ФЛ}", "Компания", "name", ordered_json::array(),
+                                    ordered_json::array(), "", advanced, ""});
+    };
+    const auto password_of = [](const ordered_json& sources) {
+        return sources["API"]["SQL"]["ИНН ФЛ"]["Запрос"][6]["auth_type"]["params"]["password"].get<std::string>();
+    };
+    // A file written before the rule holds the password in plain text: it is read as it stands.
+    ordered_json document = {{"version", "1.30"}, {"API", {{"SQL", {{"ИНН ФЛ", {{"Запрос", record(secret)}}}}}}}};
+    test::write_json(path(), document);
+    UserSettings settings = loaded();
+    EXPECT_EQ(password_of(settings.sources()), secret);
+
+    settings.update_frequencies();
+    EXPECT_EQ(password_of(settings.sources()), secret) << "in memory stays plain";
+    const QByteArray text = test::read_file(path());
+    EXPECT_FALSE(text.contains(QByteArray::fromStdString(secret)));
+    const ordered_json saved = ordered_json::parse(text.begin(), text.end());
+    EXPECT_EQ(Fernet(installation_secrets().settings_key).decrypt(password_of(saved)), secret);
+    EXPECT_EQ(saved["API"]["SQL"]["ИНН ФЛ"]["Запрос"][6]["auth_type"]["params"]["username"], "u");
+
+    EXPECT_EQ(password_of(loaded().sources()), secret);
+}
+
 TEST_F(Settings, UndecryptablePasswordIsTakenAsPlainAndEncryptedAtSave) {
     test::write_json(path(), {{"version", "1.30"}, {"Oracle", {{"Пароль", "старый-пароль"}}}});
     test::LogCapture logs;

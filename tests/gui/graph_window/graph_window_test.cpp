@@ -456,9 +456,9 @@ TEST_F(GraphWindowTest, ParameterWindowMakesOneNodeAndRunsTheActionOnIt) {
     EXPECT_EQ(window->graph().node_count(), 2u);
     const auto& data = window->get_node_data("ФИО-2");
     EXPECT_EQ(data["b"], "Иванов");
-    const QString key = QString::fromStdString(data["%a"].get<std::string>());
+    const std::string key = data["%a"].get<std::string>();
     EXPECT_NE(key, "пароль-123");
-    EXPECT_EQ(window->secrets().value(key), QString("пароль-123"));
+    EXPECT_EQ(window->secrets().value(key), std::string("пароль-123"));
     EXPECT_EQ(window->get_node_meta_data("ФИО-2")["type"], "ФИО");
 }
 

@@ -1,0 +1,29 @@
+#include "sources/db_worker_factory.h"
+
+#include "sources/orientdb_worker.h"
+#include "sources/postgres_worker.h"
+#include "sources/sqlite_cipher_worker.h"
+
+#include <stdexcept>
+
+namespace korval {
+
+std::unique_ptr<SQLiteWorker> SQLiteFactory::create_worker(const SQLiteSettings& settings, int timeout,
+                                                           const std::string& uri) {
+    if (settings.use_encryption) return std::make_unique<SQLiteCipherWorker>(settings, timeout, uri);
+    return std::make_unique<SQLiteWorker>(settings, timeout, uri);
+}
+
+std::unique_ptr<AbstractDBWorker> DBWorkerFactory::create(const std::string& kind, const nlohmann::ordered_json& settings,
+                                                          int timeout) {
+    if (kind == "SQLite") return SQLiteFactory::create_worker(SQLiteSettings::from_json(settings), timeout);
+    if (kind == "Postgres") return std::make_unique<PostgresWorker>(PostgresSettings::from_json(settings), timeout);
+    if (kind == "OrientDB") return std::make_unique<OrientDBWorker>(OrientDBSettings::from_json(settings), timeout);
+    if (kind == "Oracle") {
+        OracleSettings::from_json(settings);
+        throw DbModuleMissingError("Oracle client is not available in this build");
+    }
+    throw std::invalid_argument("Unsupported DBMS type: " + kind);
+}
+
+}  // namespace korval
