@@ -9,6 +9,8 @@ them, or they hold no text) are not compared; a file the reference reads and kor
 """
 import argparse
 import collections
+import hashlib
+import json
 import os
 import re
 import resource
@@ -157,6 +159,33 @@ def reference_texts(ext, copies, refdir, profile):
     return texts
 
 
+def file_key(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            digest.update(block)
+    return os.path.splitext(path)[1].lower() + ":" + digest.hexdigest()
+
+
+def load_cache(path):
+    if not path or not os.path.exists(path):
+        return {}
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def save_cache(path, cache):
+    if not path:
+        return
+    with open(path + ".new", "w", encoding="utf-8") as f:
+        json.dump(cache, f)
+    os.replace(path + ".new", path)
+
+
+def cached_words(counts):
+    return None if counts is None else collections.Counter(counts)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("folder")
@@ -164,6 +193,8 @@ def main():
     parser.add_argument("--worst", type=int, default=5, help="list the N files of least agreement per format")
     parser.add_argument("--keep", action="store_true", help="keep the working folder")
     parser.add_argument("--formats", default=",".join(FORMATS))
+    parser.add_argument("--reference-cache", metavar="FILE",
+                        help="keep the reference tools' words in FILE (by file content) and reuse them on later runs")
     args = parser.parse_args()
     formats = [f.strip().lower() for f in args.formats.split(",") if f.strip()]
     found = collect(args.folder, formats)
@@ -171,6 +202,7 @@ def main():
         print(f"agreement: no {', '.join(formats)} files in {args.folder}", file=sys.stderr)
         return 2
 
+    cache = load_cache(args.reference_cache)
     work = tempfile.mkdtemp(prefix="korval-agreement.")
     home = os.path.join(work, "home")
     profile = os.path.join(work, "lo-profile")
@@ -193,7 +225,14 @@ def main():
                 copies.append(copy)
             print(f"agreement: {len(copies)} .{ext} files", file=sys.stderr)
             ours = korval_texts(args.korval, copies, env)
-            theirs = reference_texts(ext, copies, refdir, profile)
+            keys = {copy: file_key(copy) for copy in copies}
+            theirs = {copy: cached_words(cache[keys[copy]]) for copy in copies if keys[copy] in cache}
+            missing = [copy for copy in copies if copy not in theirs]
+            if missing:
+                theirs.update(reference_texts(ext, missing, refdir, profile))
+                for copy in missing:
+                    cache[keys[copy]] = None if theirs[copy] is None else dict(theirs[copy])
+                save_cache(args.reference_cache, cache)
             scores = []
             for original, copy in zip(originals, copies):
                 reference = theirs.get(copy) or collections.Counter()

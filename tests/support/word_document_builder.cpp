@@ -69,6 +69,13 @@ WordDocumentBuilder& WordDocumentBuilder::word95()
     return *this;
 }
 
+WordDocumentBuilder& WordDocumentBuilder::fast_saved()
+{
+    m_word95 = true;
+    m_fast_saved = true;
+    return *this;
+}
+
 QByteArray WordDocumentBuilder::build() const
 {
     std::uint32_t characters = 0;
@@ -79,7 +86,7 @@ QByteArray WordDocumentBuilder::build() const
     const std::uint32_t main = characters - m_footnotes - m_headers - (sub_stories ? 1 : 0);
 
     QByteArray document(TEXT_START, '\0');
-    put16(document, 0x00, 0xA5EC);
+    put16(document, 0x00, m_word95 ? 0xA5DC : 0xA5EC);  // Word 6 and 95 have their own mark
     put16(document, 0x02, m_word95 ? 0x0068 : 0x00C1);
     put16(document, 0x06, m_lid);
     std::uint16_t flags = m_word95 ? 0 : 0x0200;  // the table stream is "1Table"
@@ -107,6 +114,24 @@ QByteArray WordDocumentBuilder::build() const
         document += piece.bytes;
     }
     cps += le32(cp);
+    if (m_fast_saved) {
+        // The same pieces again, last to first, and a piece table pointing at them in order.
+        QByteArray word6_descriptors;
+        for (size_t i = m_pieces.size(); i-- > 0;) {
+            const auto offset = static_cast<std::uint32_t>(document.size());
+            document += m_pieces[i].bytes;
+            word6_descriptors.prepend(QByteArray(2, '\0') + le32(offset) + QByteArray(2, '\0'));
+        }
+        const QByteArray clx = QByteArray(1, '\x02') + le32(static_cast<std::uint32_t>(cps.size() + word6_descriptors.size()))
+            + cps + word6_descriptors;
+        document.replace(TEXT_START, static_cast<int>(characters), QByteArray(static_cast<int>(characters), 'X'));
+        put16(document, 0x0A, 0x0004);  // fComplex
+        put32(document, 0x34, characters);  // ccpText
+        put32(document, 0x160, static_cast<std::uint32_t>(document.size()));
+        put32(document, 0x164, static_cast<std::uint32_t>(clx.size()));
+        document += clx;
+        return compound_file_with({{QStringLiteral("WordDocument"), document}});
+    }
     if (m_word95) {
         put32(document, 0x18, TEXT_START);  // fcMin
         put32(document, 0x1C, static_cast<std::uint32_t>(document.size()));

@@ -25,6 +25,9 @@ public:
     WordDocumentBuilder& encrypted();
     // Word 95: one 8-bit run, no piece table (only 8-bit pieces may be added).
     WordDocumentBuilder& word95();
+    // Word 95 saved fast: the pieces stand in the stream last to first, a piece table in the stream
+    // itself puts them in order.
+    WordDocumentBuilder& fast_saved();
 
     QByteArray build() const;
 
@@ -40,6 +43,7 @@ private:
     std::uint32_t m_headers = 0;
     bool m_encrypted = false;
     bool m_word95 = false;
+    bool m_fast_saved = false;
 };
 
 }  // namespace korval::test

@@ -9,7 +9,10 @@
 #include "documents/document_text.h"
 #include "documents/encodings.h"
 #include "documents/ocr.h"
+#include "documents/office/compound_file.h"
 #include "documents/office/docx_text.h"
+#include "documents/office/encrypted_package.h"
+#include "documents/office/text_table.h"
 #include "documents/office/word_binary.h"
 #include "documents/office/workbook_text.h"
 #include "documents/office/zip_archive.h"
@@ -34,6 +37,26 @@ bool compound_file_signature(const QByteArray& head)
 bool zip_signature(const QByteArray& head)
 {
     return starts_with(head, "PK\x03\x04", 4);
+}
+
+// Excel 2 to 4 (and some exporters of later versions) write a bare record stream: a BOF record of a
+// known version whose sheet type is one of BIFF's.
+bool bare_biff_signature(const QByteArray& head)
+{
+    if (head.size() < 8)
+        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(head.constData());
+    const unsigned id = p[0] | (p[1] << 8);
+    const unsigned size = p[2] | (p[3] << 8);
+    const unsigned type = p[6] | (p[7] << 8);
+    const bool bof = id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809;
+    const bool sheet = type == 0x0005 || type == 0x0010 || type == 0x0020 || type == 0x0040 || type == 0x0100;
+    return bof && size >= 4 && size <= 20 && sheet;
+}
+
+bool xls_signature(const QByteArray& head)
+{
+    return compound_file_signature(head) || bare_biff_signature(head);
 }
 
 bool pdf_signature(const QByteArray& head)
@@ -124,8 +147,15 @@ const DocumentReader& reader_of(DocumentKind kind)
 const DocumentReader& look_inside(const QString& path, const DocumentReader& first)
 {
     try {
-        if (first.kind == DocumentKind::Doc || first.kind == DocumentKind::Xls)
-            return reader_of(is_word_compound_file(read_whole_file(path)) ? DocumentKind::Doc : DocumentKind::Xls);
+        if (first.kind == DocumentKind::Doc || first.kind == DocumentKind::Xls) {
+            const CompoundFile container(read_whole_file(path));
+            if (container.has_stream(QStringLiteral("WordDocument")))
+                return reader_of(DocumentKind::Doc);
+            // A package encrypted with a password: the workbook reader opens those.
+            if (holds_encrypted_package(container))
+                return reader_of(format_of(path) == ".docx" ? DocumentKind::Docx : DocumentKind::Xlsx);
+            return reader_of(DocumentKind::Xls);
+        }
         if (first.kind == DocumentKind::Docx || first.kind == DocumentKind::Xlsx) {
             const ZipArchive archive(path);
             if (archive.contains(QStringLiteral("word/document.xml")))
@@ -147,11 +177,13 @@ const std::vector<DocumentReader>& document_readers()
         {DocumentKind::Docx, "Word document (.docx)", {".docx"}, zip_signature, read_docx, true, true},
         {DocumentKind::Xlsx, "Excel workbook (.xlsx)", {".xlsx"}, zip_signature, read_workbook, true, true},
         {DocumentKind::Doc, "Word 97-2003 document", {".doc"}, compound_file_signature, read_doc, true, false},
-        {DocumentKind::Xls, "Excel 97-2003 workbook", {".xls"}, compound_file_signature, read_workbook, true, true},
+        {DocumentKind::Xls, "Excel 97-2003 workbook", {".xls"}, xls_signature, read_workbook, true, true},
         {DocumentKind::Pdf, "PDF document", {".pdf"}, pdf_signature, read_pdf, true, false},
         {DocumentKind::Rtf, "RTF document", {".rtf"}, rtf_signature, read_rtf, true, false},
         {DocumentKind::Picture, "picture", picture_formats(), picture_signature, read_picture, true, true},
         {DocumentKind::Unsupported, "WordPerfect document", {}, wordperfect_signature, nullptr, true, true},
+        // Reached by content alone, under another structured format's ending (see reader_for_content).
+        {DocumentKind::Html, "web page", {}, nullptr, read_workbook, true, true},
         {DocumentKind::Txt, "text", {".txt"}, nullptr, read_txt, false, false},
         {DocumentKind::OtherText, "text", {}, nullptr, read_other_text, false, false},
     };
@@ -196,6 +228,8 @@ const DocumentReader& reader_for_content(const QString& path, const QByteArray& 
     // Named like a format whose signature it lacks: text under a wrong name, or something unknown.
     static const DocumentReader unknown = {DocumentKind::Unsupported, "unrecognised content", {}, nullptr, nullptr,
                                            true, true};
+    if (looks_like_html(head))
+        return reader_of(DocumentKind::Html);
     return looks_like_text(head) ? reader_of(DocumentKind::OtherText) : unknown;
 }
 

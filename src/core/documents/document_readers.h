@@ -14,7 +14,7 @@
 
 namespace korval {
 
-enum class DocumentKind { Txt, OtherText, Rtf, Pdf, Docx, Doc, Xls, Xlsx, Picture, Unsupported };
+enum class DocumentKind { Txt, OtherText, Rtf, Pdf, Docx, Doc, Xls, Xlsx, Html, Picture, Unsupported };
 
 // The text of a file of one kind; throws DocumentError (or another exception) when it cannot be read.
 using TextReader = QString (*)(const QString& path, const TextOptions& options, bool for_context);
@@ -36,8 +36,9 @@ inline constexpr qsizetype SIGNATURE_BYTES = 1024;
 
 // The reader for a file whose first bytes are `head` (at most SIGNATURE_BYTES of them): a matching
 // signature wins (the ending choosing among formats that share one, such as ".doc" and ".xls"); without
-// one, a file whose ending names a structured format is read as text when it looks like text and is
-// otherwise not read (Unsupported). Formats sharing a signature with no ending to choose are told
+// one, a file whose ending names a structured format is read as a web page when it is one (office
+// programs save workbooks and documents so under their own endings), as text when it looks like text,
+// and is otherwise not read (Unsupported). Formats sharing a signature with no ending to choose are told
 // apart by looking inside the file.
 const DocumentReader& reader_for_content(const QString& path, const QByteArray& head);
 

@@ -29,7 +29,7 @@ class RtfConverter {
 public:
     explicit RtfConverter(QStringView source) : m_scanner(source)
     {
-        m_out.reserve(static_cast<int>(std::min<qsizetype>(source.size(), 1 << 24)));
+        m_parts[BODY].reserve(static_cast<int>(std::min<qsizetype>(source.size(), 1 << 24)));
     }
 
     QString run()
@@ -53,18 +53,46 @@ public:
             }
         }
         end_lead();
-        return std::move(m_out);
+        // The body, then the other parts by kind, as Word documents are read.
+        QString text = std::move(m_parts[BODY]);
+        for (int part = BODY + 1; part < PARTS; ++part) {
+            if (m_parts[part].isEmpty())
+                continue;
+            if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+                text += QLatin1Char('\n');
+            text += m_parts[part];
+        }
+        return text;
     }
 
 private:
     // What a group holds: text, nothing (a destination), font definitions, or the row properties of a
     // nested table (whose only text is the end of the row).
     enum class Kind : unsigned char { Text, Ignored, FontTable, NestedRow };
+    // Where a group's text goes: the body, or one of the parts read after it.
+    enum Part : unsigned char { BODY, HEADERS, FOOTERS, FOOTNOTES, ENDNOTES, COMMENTS, PARTS };
     struct Group {
         qint64 unicode_skip = 0;  // characters that stand in for each \u character (\uc)
         qint64 font = RtfFonts::NO_FONT;
         Kind kind = Kind::Text;
+        Part part = BODY;
     };
+
+    QString& out() { return m_parts[m_group.part]; }
+
+    // The destination words whose text is read as a part of its own.
+    static int part_of(std::string_view w)
+    {
+        if (w == "header" || w == "headerl" || w == "headerr" || w == "headerf")
+            return HEADERS;
+        if (w == "footer" || w == "footerl" || w == "footerr" || w == "footerf")
+            return FOOTERS;
+        if (w == "footnote")
+            return FOOTNOTES;
+        if (w == "annotation")
+            return COMMENTS;
+        return -1;
+    }
 
     void brace(bool open)
     {
@@ -82,8 +110,13 @@ private:
             --m_unstacked;
             m_group = m_state_at_limit;
         } else if (!m_stack.empty()) {  // an unmatched "}" is ignored
+            // Each header, footer, note and comment ends its own line.
+            const Part closed = m_group.part;
             m_group = m_stack.back();
             m_stack.pop_back();
+            QString& part = m_parts[closed];
+            if (closed != m_group.part && !part.isEmpty() && !part.endsWith(QLatin1Char('\n')))
+                part += QLatin1Char('\n');
         }
     }
 
@@ -103,11 +136,11 @@ private:
         if (m_group.kind != Kind::Text)
             return;
         if (c == u'~')
-            m_out.append(QChar(0x00A0));
+            out().append(QChar(0x00A0));
         else if (c == u'_')
-            m_out.append(QLatin1Char('-'));  // non-breaking hyphen, as in phone numbers
+            out().append(QLatin1Char('-'));  // non-breaking hyphen, as in phone numbers
         else if (c == u'{' || c == u'}' || c == u'\\')
-            m_out.append(QChar(static_cast<char16_t>(c)));
+            out().append(QChar(static_cast<char16_t>(c)));
     }
 
     void word(const RtfToken& token, bool after_star)
@@ -135,6 +168,25 @@ private:
         }
         if (w == "fonttbl") {
             m_group.kind = Kind::FontTable;
+            return;
+        }
+        if (const int part = part_of(w); part >= 0 && !m_stack.empty() && m_unstacked == 0) {
+            // Read as Word documents are: after the body, unless the group holding it is not text.
+            if (m_stack.back().kind == Kind::Text) {
+                m_group.kind = Kind::Text;
+                m_group.part = static_cast<Part>(part);
+            } else {
+                m_group.kind = Kind::Ignored;
+            }
+            return;
+        }
+        if (w == "ftnalt" && m_group.part == FOOTNOTES) {
+            m_group.part = ENDNOTES;
+            return;
+        }
+        if (w == "shptxt" && !m_stack.empty() && m_unstacked == 0) {
+            // A text box's text stands where the shape is anchored, as in Word's own text.
+            m_group.kind = Kind::Text;
             return;
         }
         if (is_rtf_destination(w)) {
@@ -183,16 +235,16 @@ private:
     void text_word(std::string_view w, bool has, qint64 argument)
     {
         if (const std::u16string_view special = rtf_special_chars(w); !special.empty()) {
-            m_out.append(reinterpret_cast<const QChar*>(special.data()), static_cast<int>(special.size()));
+            out().append(reinterpret_cast<const QChar*>(special.data()), static_cast<int>(special.size()));
         } else if (w == "cell" || w == "nestcell") {
-            m_out.append(QLatin1Char('\t'));
-            m_cell_end = m_out.size();
+            out().append(QLatin1Char('\t'));
+            m_cell_end[m_group.part] = out().size();
         } else if (w == "row" || w == "nestrow") {
             end_row();
         } else if (w == "uc" && has) {
             m_group.unicode_skip = argument;
         } else if (w == "u" && has) {
-            append_code_point(m_out, argument < 0 ? argument + 65536 : argument);
+            append_code_point(out(), argument < 0 ? argument + 65536 : argument);
             m_pending_skip = m_group.unicode_skip;
         } else if (w == "f" && has) {
             m_group.font = argument;
@@ -204,10 +256,12 @@ private:
     // The tab that ended the row's last cell becomes the line feed that ends the row.
     void end_row()
     {
-        if (m_cell_end == m_out.size() && m_cell_end > 0)
-            m_out[m_out.size() - 1] = QLatin1Char('\n');
+        QString& text = out();
+        const qsizetype cell_end = m_cell_end[m_group.part];
+        if (cell_end == text.size() && cell_end > 0)
+            text[text.size() - 1] = QLatin1Char('\n');
         else
-            m_out.append(QLatin1Char('\n'));
+            out().append(QLatin1Char('\n'));
     }
 
     // An escaped byte, or (as a trail byte) a plain character that completes a two-byte character.
@@ -221,7 +275,7 @@ private:
             return;
         const auto b = static_cast<unsigned char>(value);
         if (m_lead >= 0) {
-            m_lead_decoder->append_pair(m_out, static_cast<unsigned char>(m_lead), b);
+            m_lead_decoder->append_pair(out(), static_cast<unsigned char>(m_lead), b);
             m_lead = -1;
             return;
         }
@@ -235,7 +289,7 @@ private:
             m_lead_decoder = &decoder;
             return;
         }
-        m_out.append(QChar(decoder.character(b)));
+        out().append(QChar(decoder.character(b)));
     }
 
     void character(char32_t c)
@@ -246,7 +300,7 @@ private:
         }
         end_lead();
         if (m_group.kind == Kind::Text)
-            append_code_point(m_out, c);
+            append_code_point(out(), c);
     }
 
     // A lead byte that no trail byte followed.
@@ -255,19 +309,19 @@ private:
         if (m_lead < 0)
             return;
         m_lead = -1;
-        m_out.append(QChar(QChar::ReplacementCharacter));
+        out().append(QChar(QChar::ReplacementCharacter));
     }
 
     RtfScanner m_scanner;
     RtfFonts m_fonts;
-    QString m_out;
+    QString m_parts[PARTS];
     std::vector<Group> m_stack;
     Group m_group;
     size_t m_unstacked = 0;  // groups open beyond the stack's limit
     Group m_state_at_limit;
     qint64 m_pending_skip = 0;
     bool m_after_star = false;
-    qsizetype m_cell_end = -1;  // where the last cell's tab ended the text
+    qsizetype m_cell_end[PARTS] = {-1, -1, -1, -1, -1, -1};  // where the last cell's tab ended each part
     int m_lead = -1;            // a lead byte waiting for its trail
     const CodePageDecoder* m_lead_decoder = nullptr;
 };

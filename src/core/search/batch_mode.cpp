@@ -179,7 +179,12 @@ int run_batch(const QStringList& arguments, UserSettings& settings, std::ostream
                 err << "  " << printable(entry.path) << ": " << printable(entry.reason) << std::endl;
         };
         list("Пропущено файлов, которые не являются обычными файлами (устройства, каналы, сокеты): ", parser.skipped_files());
-        list("Не удалось прочитать документов, списков и папок: ", parser.failed_documents());
+        // Documents apart from the lists and folders a run could not read: each is named with its reason.
+        std::vector<FailedDocument> documents, lists_and_folders;
+        for (const FailedDocument& failed : parser.failed_documents())
+            (failed.document ? documents : lists_and_folders).push_back(failed);
+        list("Не удалось обработать документов: ", documents);
+        list("Не удалось прочитать списков и папок: ", lists_and_folders);
         return parser.failed_documents().empty() ? BATCH_OK : BATCH_INCOMPLETE;
     } catch (const std::exception& e) {
         err << "korval --batch: " << e.what() << std::endl;

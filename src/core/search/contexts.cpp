@@ -201,14 +201,15 @@ void get_documents_contexts(ContextsTable& table, const DocumentsContextsInput& 
                 continue;
             }
             const ValuePositions positions = input.positions->of(column);
-            const QString extension = format_of(path);
+            // Rows of delimited text by their place in the file; a workbook (by content) by sheet and row.
+            const bool delimited = format_of(path) == ".csv" && !holds_workbook(path);
             try {
                 for (const QString& value : values) {
                     const auto* places = positions.find(is_list ? value.toUpper() : value);
                     QStringList lines;
                     if (places) {
                         for (const RowPosition& place : *places) {
-                            if (extension == ".csv") {
+                            if (delimited) {
                                 if (!csv_rows.contains(path)) {
                                     QFile file(path);
                                     file.open(QIODevice::ReadOnly);
@@ -219,7 +220,7 @@ void get_documents_contexts(ContextsTable& table, const DocumentsContextsInput& 
                             } else {
                                 if (!workbook_rows.contains(path + "#" + QString::number(place.sheet))) {
                                     std::vector<QString> rows;
-                                    auto workbook = open_workbook(path);
+                                    auto workbook = open_workbook(path, input.text);
                                     if (place.sheet >= 0 && place.sheet < workbook->sheet_count())
                                         workbook->read_sheet(place.sheet, [&](int row, const std::vector<Cell>& cells) {
                                             if (static_cast<int>(rows.size()) <= row) rows.resize(row + 1);

@@ -97,7 +97,7 @@ QStringList DocumentsMatchesParser::walk_and_record(const QString& folder, const
     FolderListing listing = walk_folder(folder, formats, m_settings.flag(setting_names::READ_SUBFOLDERS));
     report_walk_problems(listing, [](const QString& message) { ParserSignals::shared().error.emit(message); });
     for (const WalkProblem& problem : listing.skipped) m_skipped.push_back({problem.path, problem.reason});
-    for (const WalkProblem& problem : listing.failed) m_failed.push_back({problem.path, problem.reason});
+    for (const WalkProblem& problem : listing.failed) m_failed.push_back({problem.path, problem.reason, !problem.folder});
     return std::move(listing.paths);
 }
 
@@ -230,7 +230,7 @@ void DocumentsMatchesParser::read_lists(const SearchSnapshot& snapshot) {
         for (int i = 0; i < m_list_paths.size(); ++i) read_one(i);
     }
     for (int i = 0; i < m_list_paths.size(); ++i) {
-        if (failures[i]) m_failed.push_back({shown_path(m_list_paths[i]), *failures[i]});
+        if (failures[i]) m_failed.push_back({shown_path(m_list_paths[i]), *failures[i], false});
         m_lists[document_name(m_list_paths[i])] = std::move(results[i]);
     }
     m_lists_read = true;

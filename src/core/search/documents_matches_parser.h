@@ -51,6 +51,7 @@ struct ParserSignals {
 struct FailedDocument {
     QString path;
     QString reason;
+    bool document = true;  // false: a list or a folder
 };
 
 class DocumentsMatchesParser {

@@ -52,14 +52,15 @@ ListData read_special_dictionary(const QString& path, const TextOptions& options
         positions.add(name, value.toUpper(), position);
     };
     const QString extension = format_of(path);
-    if (extension == ".xls" || extension == ".xlsx") {
+    // A workbook is read as one by its content, under any of the list endings.
+    if (extension == ".xls" || extension == ".xlsx" || (extension == ".csv" && holds_workbook(path))) {
         QFile probe(path);
         if (!probe.open(QIODevice::ReadOnly)) {
             log().warning(("Special dictionary cannot be opened: " + path).toStdString());
             return data;
         }
         probe.close();
-        auto workbook = open_workbook(path);
+        auto workbook = open_workbook(path, options);
         if (workbook->sheet_count() > 0) {
             workbook->read_sheet(0, [&](int row, const std::vector<Cell>& cells) {
                 if (cells.size() < 2) return true;

@@ -1,5 +1,7 @@
 #include "documents/document_error.h"
+#include "documents/document_readers.h"
 #include "documents/office/docx_text.h"
+#include "office_encryption.h"
 #include "office_fixtures.h"
 #include "support/test_support.h"
 
@@ -34,6 +36,19 @@ TEST(DocxText, ParagraphsBreaksAndRuns) {
               "Иванов Иван\r\nтел.\n307-63-31\r\n\r\nячейка\r\nссылка\r\nИНН\t7707083893\n307-63\tend");
 }
 
+// Documents encrypted with the default password open as office suites open them, without asking.
+TEST(DocxText, DefaultPasswordDocumentsAreDecrypted) {
+    ScratchDir dir;
+    test::write_docx(dir.file("plain.docx"), "<w:p><w:r><w:t>ООО Ромашка</w:t></w:r></w:p>");
+    const QByteArray zip = test::read_file(dir.file("plain.docx"));
+    const QString path = dir.file("protected.docx");
+    test::write_file(path, test::encrypt_package(zip, test::PackageEncryption::Agile, "VelvetSweatshop"));
+    EXPECT_EQ(reader_for(path).kind, DocumentKind::Docx);
+    EXPECT_EQ(docx_text(path), "ООО Ромашка");
+    test::write_file(path, test::encrypt_package(zip, test::PackageEncryption::Standard, "secret"));
+    EXPECT_THROW(docx_text(path), DocumentError);
+}
+
 TEST(DocxText, TextBoxesAppearOnce) {
     ScratchDir dir;
     const QString path = dir.file("box.docx");
@@ -44,6 +59,14 @@ TEST(DocxText, TextBoxesAppearOnce) {
                      "<mc:Fallback><w:pict><w:txbxContent><w:p><w:r><w:t>в рамке</w:t></w:r></w:p></w:txbxContent>"
                      "</w:pict></mc:Fallback></mc:AlternateContent></w:r><w:r><w:t> после</w:t></w:r></w:p>");
     EXPECT_EQ(docx_text(path), "в рамке\r\nдо после");
+}
+
+TEST(DocxText, RubyGivesItsBaseText) {
+    ScratchDir dir;
+    const QString path = dir.file("ruby.docx");
+    test::write_docx(path, "<w:p><w:r><w:ruby><w:rt><w:r><w:t>とうきょう</w:t></w:r></w:rt>"
+                           "<w:rubyBase><w:r><w:t>東京</w:t></w:r></w:rubyBase></w:ruby></w:r></w:p>");
+    EXPECT_EQ(docx_text(path), "東京");
 }
 
 namespace {

@@ -117,6 +117,34 @@ QByteArray encrypt_workbook_stream(QByteArray stream, XlsEncryption kind, const 
     return stream;
 }
 
+QByteArray obfuscate_workbook_stream(QByteArray stream, bool biff8, bool default_password) {
+    // Key, verifier and XOR array of "VelvetSweatshop", as they stand in workbooks Excel 95 wrote;
+    // the other set is of some other password.
+    const std::uint16_t key = default_password ? 0xB359 : 0x1234;
+    const std::uint16_t verifier = default_password ? 0x9A0A : 0x5678;
+    const QByteArray array = QByteArray::fromHex(default_password ? "876b9ae21ee305621e699660986e9404"
+                                                                  : "00112233445566778899aabbccddeeff");
+    const QByteArray filepass = (biff8 ? u16(0) : QByteArray()) + u16(key) + u16(verifier);
+    const auto id_at = [&](int at) { return static_cast<std::uint16_t>(static_cast<unsigned char>(stream[at]) | (static_cast<unsigned char>(stream[at + 1]) << 8)); };
+    int offset = 0;
+    while (id_at(offset) != 0x002F) offset += 4 + id_at(offset + 2);
+    if (id_at(offset + 2) != filepass.size()) throw std::runtime_error("FILEPASS placeholder of the wrong size");
+    stream.replace(offset + 4, filepass.size(), filepass);
+    offset += 4 + filepass.size();
+    while (offset + 4 <= stream.size()) {
+        const std::uint16_t id = id_at(offset);
+        const int size = id_at(offset + 2);
+        if (id != 0x0809)
+            for (int at = offset + 4 + (id == 0x0085 ? 4 : 0); at < offset + 4 + size; ++at) {
+                const auto value = static_cast<unsigned char>(stream[at]);
+                const auto rotated = static_cast<unsigned char>((value >> 3) | (value << 5));
+                stream[at] = static_cast<char>(rotated ^ static_cast<unsigned char>(array[(at + size) & 15]));
+            }
+        offset += 4 + size;
+    }
+    return stream;
+}
+
 QByteArray encrypt_package(const QByteArray& zip, PackageEncryption kind, const QString& password) {
     const QByteArray size = u32(static_cast<std::uint32_t>(zip.size())) + u32(0);
     QByteArray info, package;

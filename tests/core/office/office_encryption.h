@@ -14,6 +14,10 @@ QByteArray filepass_placeholder(XlsEncryption kind);
 // Fills in the stream's FILEPASS record and encrypts the records after it with `password`.
 QByteArray encrypt_workbook_stream(QByteArray stream, XlsEncryption kind, const QString& password);
 
+// XOR obfuscation as Excel writes it: fills in the stream's FILEPASS record (4 bytes for Excel 95, 6 for
+// Excel 97) and obfuscates the records after it, with the default password or with another one.
+QByteArray obfuscate_workbook_stream(QByteArray stream, bool biff8, bool default_password);
+
 enum class PackageEncryption { Agile, Standard };
 
 // A compound file holding the ZIP package encrypted with `password`.

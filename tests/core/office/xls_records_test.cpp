@@ -117,27 +117,35 @@ TEST(XlsRecords, Biff8CellRecordsAndContinuedStrings) {
     EXPECT_EQ(read_texts(path), (std::vector<QStringList>{{"", "7"}}));
 }
 
+// An Excel 95 book, obfuscated with the default password when `filepass` (as Excel 95 saves a
+// write-protected book).
 TEST(XlsRecords, Biff5ByteStringsUseTheCodePage) {
     QTextCodec* cp1251 = QTextCodec::codecForName("windows-1251");
-    BiffBuilder book;
-    book.record(0x0809, bof(0x0500, 0x0005));
-    book.record(0x0042, u16(1251));
-    const qsizetype offset_at = book.size() + 4;
-    book.record(0x0085, u32(0) + QByteArray(2, '\0') + QByteArray(1, '\5') +
-                            cp1251->fromUnicode("Счета"));
-    book.record(0x000A, {});
-    book.patch_u32(offset_at, static_cast<std::uint32_t>(book.size()));
-    book.record(0x0809, bof(0x0500, 0x0010));
-    const QByteArray text = cp1251->fromUnicode("Привет, мир");
-    book.record(0x0204, cell_head(0, 0) + u16(static_cast<std::uint16_t>(text.size())) + text);
-    book.record(0x0203, cell_head(0, 1) + f64(-3.25));
-    book.record(0x000A, {});
-
+    const auto biff5_book = [&](bool filepass) {
+        BiffBuilder book;
+        book.record(0x0809, bof(0x0500, 0x0005));
+        if (filepass) book.record(0x002F, QByteArray(4, '\0'));
+        book.record(0x0042, u16(1251));
+        const qsizetype offset_at = book.size() + 4;
+        book.record(0x0085, u32(0) + QByteArray(2, '\0') + QByteArray(1, '\5') + cp1251->fromUnicode("Счета"));
+        book.record(0x000A, {});
+        book.patch_u32(offset_at, static_cast<std::uint32_t>(book.size()));
+        book.record(0x0809, bof(0x0500, 0x0010));
+        const QByteArray text = cp1251->fromUnicode("Привет, мир");
+        book.record(0x0204, cell_head(0, 0) + u16(static_cast<std::uint16_t>(text.size())) + text);
+        book.record(0x0203, cell_head(0, 1) + f64(-3.25));
+        book.record(0x000A, {});
+        return book.stream();
+    };
     ScratchDir dir;
     const QString path = dir.file("old.xls");
-    write_file(path, compound_file("Book", book.stream()));
-    EXPECT_EQ(open_workbook(path)->sheet_name(0), "Счета");
-    EXPECT_EQ(read_texts(path), (std::vector<QStringList>{{"Привет, мир", "-3.25"}}));
+    for (const QByteArray& stream : {biff5_book(false), obfuscate_workbook_stream(biff5_book(true), false, true)}) {
+        write_file(path, compound_file("Book", stream));
+        EXPECT_EQ(open_workbook(path)->sheet_name(0), "Счета");
+        EXPECT_EQ(read_texts(path), (std::vector<QStringList>{{"Привет, мир", "-3.25"}}));
+    }
+    write_file(path, compound_file("Book", obfuscate_workbook_stream(biff5_book(true), false, false)));
+    EXPECT_THROW(open_workbook(path), DocumentError);
 }
 
 namespace {
@@ -165,7 +173,7 @@ QByteArray protected_book(const QByteArray& filepass) {
 }  // namespace
 
 // Write-protected workbooks are encrypted with the default password: they read as if plain. Any
-// other password, and XOR obfuscation, is refused as such.
+// other password is refused as such.
 TEST(XlsRecords, DefaultPasswordWorkbooksAreDecrypted) {
     ScratchDir dir;
     const QString path = dir.file("protected.xls");
@@ -186,7 +194,10 @@ TEST(XlsRecords, DefaultPasswordWorkbooksAreDecrypted) {
             EXPECT_THAT(error.what(), testing::HasSubstr("protected by a password"));
         }
     }
-    write_file(path, compound_file("Workbook", protected_book(u16(0) + u16(0x1234) + u16(0x5678))));
+    // XOR obfuscation with the default password, as Excel 95 (and Excel 97 on request) writes it.
+    write_file(path, compound_file("Workbook", obfuscate_workbook_stream(protected_book(QByteArray(6, '\0')), true, true)));
+    EXPECT_EQ(read_texts(path), expected);
+    write_file(path, compound_file("Workbook", obfuscate_workbook_stream(protected_book(QByteArray(6, '\0')), true, false)));
     EXPECT_THROW(open_workbook(path), DocumentError);
     write_file(path, compound_file("Other", protected_book({})));
     EXPECT_THROW(open_workbook(path), DocumentError);

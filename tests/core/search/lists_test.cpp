@@ -55,3 +55,21 @@ TEST(PersonalLists, WorkbookNumberCellsFollowTheType) {
     EXPECT_FALSE(data.contains("ФИО"));  // no value cell
     EXPECT_EQ(positions.of("reg.xlsx").at("1234567894").front().row, 0);
 }
+
+// A list is read as what it holds: a workbook named ".csv", delimited text named ".xls".
+TEST(PersonalLists, ListsUnderAnotherFormatsName) {
+    test::ScratchDir dir;
+    lxw_workbook* workbook = workbook_new(dir.file("made.xlsx").toUtf8().constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    worksheet_write_string(sheet, 0, 0, "ФИО", nullptr);
+    worksheet_write_string(sheet, 0, 1, "Иванов Иван", nullptr);
+    workbook_close(workbook);
+    test::write_file(dir.file("list.csv"), test::read_file(dir.file("made.xlsx")));
+    test::write_file(dir.file("list.xls"), "ФИО;Петров Пётр\nИНН ЮЛ;7707083893\n");
+    RowPositions positions;
+    EXPECT_EQ(read_special_dictionary(dir.file("list.csv"), {}, positions).at("ФИО"), QStringList{"Иванов Иван"});
+    EXPECT_EQ(positions.of("list.csv").at("ИВАНОВ ИВАН").front().sheet, 0);
+    const ListData text = read_special_dictionary(dir.file("list.xls"), {}, positions);
+    EXPECT_EQ(text.at("ФИО"), QStringList{"Петров Пётр"});
+    EXPECT_EQ(text.at("ИНН ЮЛ"), QStringList{"7707083893"});
+}

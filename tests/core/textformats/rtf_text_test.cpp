@@ -19,7 +19,7 @@ TEST(RtfText, Conversion)
         {R"({\rtf1{\fonttbl{\f0\fswiss Arial;}{\f1 Times;}}Text})", "Text"},
         {R"({\rtf1 a{\fldinst HYPERLINK "http://x"}b})", "ab"},
         {R"({\rtf1{\field{\*\fldinst HYPERLINK "x"}{\fldrslt shown}}after})", "shownafter"},
-        {R"({\rtf1{\info{\title T}{\author A}}{\header H}Body\par})", "Body\n"},
+        {R"({\rtf1{\info{\title T}{\author A}}{\header H}Body\par})", "Body\nH\n"},
         {R"(\'41)", "A"},
         {R"({\rtf1\uc1\u1055?\u1088?})", "Пр"},
         {R"({\rtf1\uc2\u1055ab c})", "П c"},
@@ -149,6 +149,22 @@ TEST(RtfText, RawDataAndDeepNesting)
     EXPECT_EQ(rtf_to_text(hidden), "shown");
     const QString inner = QString("{").repeated(5000) + R"({\fonttbl x}y{\*\z w}z)" + QString("}").repeated(5000) + "!";
     EXPECT_EQ(rtf_to_text(inner), "yz!");
+}
+
+// Headers, footers, notes and comments follow the body by kind, each ending its line, as Word
+// documents are read; a text box's text stays where its shape is.
+TEST(RtfText, PartsAfterTheBodyAndShapeText)
+{
+    expect_text({
+        {R"({\rtf1{\footer F1}{\headerl H1}Body{\footnote\pard {\super\chftn} Note one}.{\headerr H2}\par})",
+         "Body.\nH1\nH2\nF1\n Note one\n"},
+        {R"({\rtf1 a{\footnote\ftnalt End}b{\footnote Foot}{\*\annotation{\*\atnid X}Remark}\par})",
+         "ab\nFoot\nEnd\nRemark\n"},
+        {R"({\rtf1 x{\shp{\*\shpinst\shpleft0{\sp{\sn f}{\sv 1}}{\shptxt Box text\par}}{\shprslt Box text}}y})",
+         "xBox text\ny"},
+        {R"({\rtf1{\header\trowd A\cell B\cell\row}Body})", "Body\nA\tB\n"},
+        {R"({\rtf1{\fonttbl{\header no}}{\*\unknown{\footer no}}Body})", "Body"},
+    });
 }
 
 TEST(RtfText, Destinations)

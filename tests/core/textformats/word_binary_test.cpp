@@ -51,6 +51,9 @@ TEST(WordBinary, EightBitPiecesInTheDocumentsCodePageAndUnicodePieces)
          "bébé crème brûlée\n"},
         {"Word 95", WordDocumentBuilder().word95().language(0x0419).eight_bit(cp1251("Договор поставки № 5\r")),
          "Договор поставки № 5\n"},
+        {"Word 95 saved fast",
+         WordDocumentBuilder().fast_saved().language(0x0419).eight_bit(cp1251("Договор ")).eight_bit(cp1251("поставки\r")),
+         "Договор поставки\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(word_binary_text(c.document.build()), c.expected) << c.what;

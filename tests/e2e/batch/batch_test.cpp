@@ -70,11 +70,17 @@ TEST(Batch, SearchOverMixedDocumentsWritesTheReport) {
     write_file(dir.file("docs/broken.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x01'));
     write_file(dir.file("docs/broken.doc"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x01'));
     write_file(dir.file("docs/broken.png"), QByteArray("\x89PNG\r\n\x1A\n", 8) + "damaged");
-    const BatchRun run = batch(dir, {"--documents", dir.file("docs"), "--output", dir.file("out.xlsx")});
+    // A workbook saved as delimited text under the ".xls" ending is read as what it is.
+    write_file(dir.file("docs/e.xls"), "Поставщик;ИНН 7707083893\n");
+    write_file(dir.file("lists/broken.xlsx"), QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10));
+    const BatchRun run = batch(dir, {"--documents", dir.file("docs"), "--lists", dir.file("lists"), "--output",
+                                     dir.file("out.xlsx")});
     // The workbook is written; every document that could not be read is listed and gives its own code.
     ASSERT_EQ(run.code, 4) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("[10/10]")) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("Не удалось прочитать документов, списков и папок: 6\n")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("[11/11]")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Не удалось обработать документов: 6\n")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Не удалось прочитать списков и папок: 1\n  " + dir.file("lists/broken.xlsx") + ": "))
+        << run.err.toStdString();
     for (const char* name : {"broken.pdf", "broken.docx", "broken.xlsx", "broken.xls", "broken.doc", "broken.png"})
         EXPECT_TRUE(run.err.contains("\n  " + dir.file("docs/") + name + ": ")) << name << "\n" << run.err.toStdString();
 
@@ -87,6 +93,7 @@ TEST(Batch, SearchOverMixedDocumentsWritesTheReport) {
     EXPECT_EQ(inn[header.indexOf("a.txt")], "+");
     EXPECT_EQ(inn[header.indexOf("b.csv")], "+");
     EXPECT_EQ(inn[header.indexOf("c.rtf")], "+");
+    EXPECT_EQ(inn[header.indexOf("e.xls")], "+");
     EXPECT_EQ(inn[header.indexOf("d.txt")], "");
     EXPECT_FALSE(rows.filter("Номер телефона|9161234567|").isEmpty());
 }

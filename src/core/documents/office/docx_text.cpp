@@ -1,6 +1,7 @@
 #include "documents/office/docx_text.h"
 
 #include "documents/document_error.h"
+#include "documents/office/encrypted_package.h"
 #include "documents/office/package_relationships.h"
 #include "documents/office/zip_archive.h"
 
@@ -149,6 +150,12 @@ void DocxTextReader::parse(QXmlStreamReader& xml, const ZipEntryDevice& entry, c
                 continue;
             }
             if (!is_wordprocessing(xml.namespaceUri())) continue;
+            if (name == QLatin1String("rt")) {
+                // The reading guide printed above ruby text: the text itself is the ruby's base.
+                xml.skipCurrentElement();
+                --depth;
+                continue;
+            }
             if (name == QLatin1String("p")) {
                 open_paragraphs.emplace_back();
                 continue;
@@ -204,7 +211,8 @@ void DocxTextReader::end_paragraph(Paragraph paragraph) {
 }  // namespace
 
 QString docx_text(const QString& path) {
-    const ZipArchive zip(path);
+    const std::unique_ptr<ZipArchive> package = open_office_package(path);
+    const ZipArchive& zip = *package;
     const QString main = main_part(zip);
     DocxTextReader reader;
     reader.read(zip, main, false);

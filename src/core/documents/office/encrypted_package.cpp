@@ -3,6 +3,9 @@
 #include "documents/document_error.h"
 #include "documents/office/compound_file.h"
 #include "documents/office/office_crypto.h"
+#include "documents/office/zip_archive.h"
+
+#include <QFile>
 
 #include <QXmlStreamReader>
 
@@ -210,6 +213,22 @@ QByteArray decrypt_package(const CompoundFile& container) {
     if (major == 4 && minor == 4) return agile_decrypt(info, package);
     if ((major == 3 || major == 4) && minor == 2) return standard_decrypt(info, package);
     throw DocumentError("unsupported encryption version");
+}
+
+namespace {
+
+constexpr qint64 MAX_ENCRYPTED_FILE_SIZE = qint64{256} << 20;
+
+}  // namespace
+
+std::unique_ptr<ZipArchive> open_office_package(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw DocumentError("cannot open file: " + file.errorString().toStdString());
+    if (file.peek(8) != QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return std::make_unique<ZipArchive>(path);
+    if (file.size() > MAX_ENCRYPTED_FILE_SIZE) throw DocumentError("encrypted package file is too large");
+    const CompoundFile container(file.readAll());
+    if (!holds_encrypted_package(container)) throw DocumentError("not a readable ZIP archive: a compound file");
+    return std::make_unique<ZipArchive>(decrypt_package(container), path);
 }
 
 }  // namespace korval

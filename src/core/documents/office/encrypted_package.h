@@ -5,10 +5,14 @@
 // "EncryptedPackage" stream holds the ZIP package.
 
 #include <QByteArray>
+#include <QString>
+
+#include <memory>
 
 namespace korval {
 
 class CompoundFile;
+class ZipArchive;
 
 bool holds_encrypted_package(const CompoundFile& container);
 
@@ -16,5 +20,9 @@ bool holds_encrypted_package(const CompoundFile& container);
 // password") when another password was used, and DocumentError when the encryption is damaged or of
 // another kind.
 QByteArray decrypt_package(const CompoundFile& container);
+
+// The ZIP package of an ".xlsx" or ".docx" file: the file itself, or the package inside a Compound
+// File encrypted with the default password (read whole into memory and decrypted).
+std::unique_ptr<ZipArchive> open_office_package(const QString& path);
 
 }  // namespace korval

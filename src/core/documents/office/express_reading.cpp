@@ -64,11 +64,11 @@ void log_elapsed(const QElapsedTimer& timer) {
     log().info("Read express in " + QString::number(timer.elapsed() / 1000.0, 'f', 2).toStdString() + " s.");
 }
 
-ExpressReading read_workbook(const QString& path, const ExpressTypes& types) {
+ExpressReading read_workbook(const QString& path, const ExpressTypes& types, const TextOptions& options) {
     log().info("Express reading of special document (Excel)");
     ReadingBuilder builder;
     try {
-        const auto reader = open_workbook(path);
+        const auto reader = open_workbook(path, options);
         for (int sheet = 0; sheet < reader->sheet_count(); ++sheet) {
             int column = -1;
             bool header = true;
@@ -159,11 +159,14 @@ const std::vector<ExpressPosition>* ExpressReading::positions_of(const QString& 
 
 ExpressReading document_express_reading(const QString& path, const ExpressTypes& types, const TextOptions& options) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    const bool workbook = suffix == QLatin1String("xls") || suffix == QLatin1String("xlsx");
-    if (!workbook && suffix != QLatin1String("csv")) return {};
+    const bool csv = suffix == QLatin1String("csv");
+    if (!csv && suffix != QLatin1String("xls") && suffix != QLatin1String("xlsx")) return {};
     QElapsedTimer timer;
     timer.start();
-    ExpressReading result = workbook ? read_workbook(path, types) : read_csv(path, types, options);
+    // The content decides: a workbook named ".csv" is a workbook, and a table kept as text under a
+    // workbook's ending is opened as a one-sheet workbook.
+    ExpressReading result = !csv || holds_workbook(path) ? read_workbook(path, types, options)
+                                                         : read_csv(path, types, options);
     log_elapsed(timer);
     return result;
 }

@@ -60,7 +60,7 @@ struct Piece {
 };
 
 // The piece table (PlcPcd) of a Clx: property runs (0x01) first, then the pieces (0x02).
-std::vector<Piece> pieces_of_clx(const QByteArray& clx)
+std::vector<Piece> pieces_of_clx(const QByteArray& clx, bool word6)
 {
     qsizetype at = 0;
     while (at < clx.size() && clx.at(at) == 0x01)
@@ -82,7 +82,10 @@ std::vector<Piece> pieces_of_clx(const QByteArray& clx)
         piece.cp_start = u32(clx, at + 4 * i);
         piece.cp_end = u32(clx, at + 4 * (i + 1));
         const std::uint32_t fc = u32(clx, descriptors + 8 * i + 2);
-        if (fc & 0x40000000u) {
+        if (word6) {
+            piece.offset = fc;  // Word 6 and 95 text is 8-bit throughout
+            piece.eight_bit = true;
+        } else if (fc & 0x40000000u) {
             piece.offset = (fc & 0x3FFFFFFFu) / 2;
             piece.eight_bit = true;
         } else {
@@ -192,9 +195,11 @@ QString word_binary_text(const QByteArray& file)
     if (!container.has_stream(QStringLiteral("WordDocument")))
         throw DocumentError("compound file holds no Word document");
     const QByteArray stream = container.stream(QStringLiteral("WordDocument"));
-    if (u16(stream, 0) != WORD_IDENT)
-        throw DocumentError("Word document information block is damaged");
+    const std::uint16_t ident = u16(stream, 0);
     const std::uint16_t version = u16(stream, 2);
+    // Word 6 and 95 mark their documents 0xA5DC; converters of their time wrote 0xA699.
+    if (ident != WORD_IDENT && !(version < FIRST_WORD97_FIB && (ident == 0xA5DC || ident == 0xA699)))
+        throw DocumentError("Word document information block is damaged");
     const std::uint16_t lid = u16(stream, 6);
     const std::uint16_t flags = u16(stream, 0x0A);
     if (flags & (ENCRYPTED | OBFUSCATED))
@@ -202,16 +207,31 @@ QString word_binary_text(const QByteArray& file)
     std::vector<Piece> pieces;
     std::uint64_t wanted = 0;  // characters of all stories
     if (version < FIRST_WORD97_FIB) {
-        // Word 6 and 95 saved in full hold all their text as one 8-bit run from fcMin to fcMac; their
-        // fast-saved form keeps a piece table this reader does not know.
-        if (flags & COMPLEX)
-            throw DocumentError("Word 6/95 document saved in fast-save form: its text cannot be read");
+        // Word 6 and 95 saved in full hold all their text as one 8-bit run from fcMin to fcMac; saved
+        // fast, they keep a piece table in the document stream itself.
+        if (flags & COMPLEX) {
+            const std::uint32_t clx_offset = u32(stream, 0x160);
+            const std::uint32_t clx_length = u32(stream, 0x164);
+            if (static_cast<std::uint64_t>(clx_offset) + clx_length > static_cast<std::uint64_t>(stream.size()))
+                throw DocumentError("Word document piece table lies outside its stream");
+            pieces = pieces_of_clx(stream.mid(clx_offset, clx_length), true);
+            // The stories: main text, footnotes, headers, (macros left out), comments, endnotes, text boxes.
+            bool sub_stories = false;
+            for (const qsizetype offset : {0x34, 0x38, 0x3C, 0x44, 0x48, 0x4C, 0x50}) {
+                const std::uint32_t length = u32(stream, offset);
+                wanted += length;
+                sub_stories = sub_stories || (offset != 0x34 && length > 0);
+            }
+            if (sub_stories)
+                ++wanted;
+        } else {
         const std::uint32_t start = u32(stream, 0x18);
         const std::uint32_t end = u32(stream, 0x1C);
         if (end < start || end > static_cast<std::uint64_t>(stream.size()))
             throw DocumentError("Word document information block is damaged");
         wanted = end - start;
         pieces.push_back({0, static_cast<std::uint32_t>(wanted), static_cast<qsizetype>(start), true});
+        }
     } else {
         // The lengths of the stories, in characters, in the order they follow each other; the last
         // story ends with one more paragraph mark when there are stories after the main one.
@@ -233,7 +253,7 @@ QString word_binary_text(const QByteArray& file)
         const std::uint32_t clx_length = u32(stream, 0x1A6);
         if (static_cast<std::uint64_t>(clx_offset) + clx_length > static_cast<std::uint64_t>(table.size()))
             throw DocumentError("Word document piece table lies outside its stream");
-        pieces = pieces_of_clx(table.mid(clx_offset, clx_length));
+        pieces = pieces_of_clx(table.mid(clx_offset, clx_length), false);
     }
 
     RawText raw;

@@ -2,24 +2,14 @@
 
 #include "common/number_text.h"
 #include "documents/document_error.h"
-#include "documents/office/xls_reader.h"
-#include "documents/office/xlsx_reader.h"
 
 #include <QDate>
-#include <QFileInfo>
 
 #include <cmath>
 
 namespace korval {
 
 WorkbookReader::~WorkbookReader() = default;
-
-std::unique_ptr<WorkbookReader> open_workbook(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("xlsx")) return std::make_unique<XlsxReader>(path);
-    if (suffix == QLatin1String("xls")) return std::make_unique<XlsReader>(path);
-    throw DocumentError("not a workbook: " + path.toStdString());
-}
 
 void SheetCellBudget::spend(std::uint64_t cells) {
     m_spent += cells;

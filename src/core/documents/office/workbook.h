@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "documents/text_options.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,9 +81,15 @@ private:
 // throws DocumentError beyond.
 void add_shared_string(QStringList& table, qint64& bytes, QString text);
 
-// Opens by extension (".xlsx", ".xls", any letter case). Throws DocumentError on a file that
-// cannot be read as a workbook or has another extension.
-std::unique_ptr<WorkbookReader> open_workbook(const QString& path);
+// Opens a workbook by what the file holds, whatever its ending: an ".xlsx" package, a BIFF workbook,
+// or a table kept as text (a web page, or text whose lines a separator splits alike: see
+// text_table.h) read as one sheet; text is decoded as `options` say. Throws DocumentError on a file
+// that holds none of them.
+std::unique_ptr<WorkbookReader> open_workbook(const QString& path, const TextOptions& options = {});
+
+// Whether the file holds an ".xlsx" or BIFF workbook, whatever its ending; false when it cannot be opened.
+// Readers that take a ".csv" ending as delimited text ask this first.
+bool holds_workbook(const QString& path);
 
 // A cell's value as one line of document text: a number (and a boolean, 1 or 0) written by
 // number_to_text, every other kind by its text; line breaks inside the cell become blanks.

@@ -14,7 +14,7 @@ constexpr qsizetype MAX_TEXT_SIZE = qsizetype{1} << 27;
 }  // namespace
 
 QString workbook_text(const QString& path, const TextOptions& options, bool for_context) {
-    const auto reader = open_workbook(path);
+    const auto reader = open_workbook(path, options);
     const QString delimiter = options.cell_delimiter.isEmpty() ? QStringLiteral(" ") : options.cell_delimiter;
     const bool drop_empty = options.remove_repeated_delimiters;
     const QLatin1String line_end("\r\n");

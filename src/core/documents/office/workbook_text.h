@@ -1,5 +1,5 @@
 #pragma once
-// The text of an ".xls" or ".xlsx" workbook, cell by cell.
+// The text of a workbook (an ".xls" or ".xlsx" one, or a table kept as text), cell by cell.
 
 #include "documents/text_options.h"
 

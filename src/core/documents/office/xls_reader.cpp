@@ -204,8 +204,8 @@ void XlsReader::read_globals(bool book_stream, const QString& base_name) {
     int damaged = 0;
     while (cursor.next(record) && record.id != END_OF_FILE) {
         if (record.id == FILEPASS) {
-            if (m_biff != Biff::V8) throw DocumentError("workbook is protected by a password");
-            decrypt_workbook_stream(m_stream, cursor.offset(), cursor.payload(record));
+            if (m_biff != Biff::V8 && m_biff != Biff::V5) throw DocumentError("workbook is protected by a password");
+            decrypt_workbook_stream(m_stream, cursor.offset(), cursor.payload(record), m_biff == Biff::V8);
             continue;
         }
         try {

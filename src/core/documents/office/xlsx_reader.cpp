@@ -98,20 +98,6 @@ int column_of(QStringView reference) {
     return letters == 0 ? -1 : column - 1;
 }
 
-// An encrypted package is read whole into memory, decrypted, and read from there.
-constexpr qint64 MAX_ENCRYPTED_FILE_SIZE = qint64{256} << 20;
-
-// The package itself, or the one inside an encrypted Compound File (see encrypted_package.h).
-std::unique_ptr<ZipArchive> open_package(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw DocumentError("cannot open file: " + file.errorString().toStdString());
-    if (file.peek(8) != QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return std::make_unique<ZipArchive>(path);
-    if (file.size() > MAX_ENCRYPTED_FILE_SIZE) throw DocumentError("encrypted workbook file is too large");
-    const CompoundFile container(file.readAll());
-    if (!holds_encrypted_package(container)) throw DocumentError("not a readable ZIP archive: a compound file");
-    return std::make_unique<ZipArchive>(decrypt_package(container), path);
-}
-
 double serial_of(const QDateTime& moment, bool date1904) {
     const QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     double days = static_cast<double>(epoch.daysTo(moment.date()));
@@ -121,7 +107,7 @@ double serial_of(const QDateTime& moment, bool date1904) {
 
 }  // namespace
 
-XlsxReader::XlsxReader(const QString& path) : m_zip(open_package(path)) {
+XlsxReader::XlsxReader(const QString& path) : m_zip(open_office_package(path)) {
     QString workbook_part = QStringLiteral("xl/workbook.xml");
     const auto package = read_relationships(*m_zip, QString());
     if (const PackageRelationship* office = find_by_type(package, QLatin1String("/officeDocument"))) workbook_part = office->target;
