@@ -497,6 +497,12 @@ TEST(ResultsWindow, DbmsContextsButtonFillsTheSourceCells) {
     EXPECT_TRUE(window->tables().find("E-mail")->is_true(0, source));
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_NE(server.requests()[1].target.find("office%40romashka.ru"), std::string::npos);
+    // A picture of the filled window for a person to look at, when asked for.
+    if (const QString shot = qEnvironmentVariable("KORVAL_RESULTS_SHOT"); !shot.isEmpty()) {
+        window->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(shot, "PNG"));
+    }
 
     // Queried once per type; the all-types button hides what is shown.
     button->click();
