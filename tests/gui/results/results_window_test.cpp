@@ -93,7 +93,7 @@ TEST(ResultsWindow, TablesShowPercentagesAndPlusMarks) {
     QStringList shown;
     for (QPushButton* button : window->buttons()) shown << button->text();
     EXPECT_EQ(shown, labels);
-    EXPECT_FALSE(window->button("Контекст СУБД")->isEnabled());
+    EXPECT_TRUE(window->button("Контекст СУБД")->isEnabled());
     EXPECT_TRUE(window->button("Схема")->isEnabled());
     EXPECT_EQ(window->button("Сохранить")->shortcut(), QKeySequence("Ctrl+S"));
 }
