@@ -104,7 +104,9 @@ SQLiteSettings SQLiteSettings::from_json(const ordered_json& section) {
 }
 
 OracleSettings OracleSettings::from_json(const ordered_json& section) {
-    return read_connection<OracleSettings>("OracleSettings", section);
+    OracleSettings settings = read_connection<OracleSettings>("OracleSettings", section);
+    settings.odbc_driver = SectionReader("OracleSettings", section).text("ODBC-драйвер", "odbc_driver", "");
+    return settings;
 }
 
 PostgresSettings PostgresSettings::from_json(const ordered_json& section) {

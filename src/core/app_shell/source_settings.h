@@ -31,6 +31,9 @@ struct OracleSettings {
     std::string db_name;
     std::string username;
     std::string password;
+    // The ODBC driver: a name registered with the driver manager or the driver library's path;
+    // optional ("ODBC-драйвер"), empty means the driver registered as "Oracle".
+    std::string odbc_driver;
 
     static OracleSettings from_json(const nlohmann::ordered_json& section);
 };

@@ -107,7 +107,6 @@ private:
     // Among spelling variants ("Юрьевич", "Юриевич") the one closest to the word as written.
     static QString nominative_in(const std::vector<Parse>& lexeme, QLatin1String grammeme, NameSex sex,
                                  const QString& written) {
-        const QLatin1String own = sex == NameSex::Male ? QLatin1String("masc") : QLatin1String("femn");
         const auto common_prefix = [&](const QString& form) {
             int n = 0;
             while (n < form.size() && n < written.size() && form[n] == written[n]) ++n;

@@ -28,13 +28,13 @@ public:
 // step that applies its result to the graph on the interface thread (empty: nothing to apply). When
 // `work` throws, nothing is applied. Made from a TypedGraphTask.
 struct GraphTask {
-    std::function<std::function<void()>(TaskReporter&)> work;
-    std::optional<QString> status;
+    std::function<std::function<void()>(TaskReporter&)> work{};
+    std::optional<QString> status{};
     // A task that reads documents one by one: the host shows a waiting box with `waiting_text`, the
     // progress reported to `control` and "Отмена"; `work` then ends with RunCancelled when asked to
     // stop, and nothing is applied.
-    std::shared_ptr<RunControl> control;
-    QString waiting_text;
+    std::shared_ptr<RunControl> control{};
+    QString waiting_text{};
 };
 
 template <typename Result>
@@ -51,11 +51,11 @@ template <typename Result>
 struct TypedGraphTask {
     using Done = typename TaskCompletion<Result>::type;
 
-    std::function<Result(TaskReporter&)> work;
-    Done done;
-    std::optional<QString> status;
-    std::shared_ptr<RunControl> control;
-    QString waiting_text;
+    std::function<Result(TaskReporter&)> work{};
+    Done done{};
+    std::optional<QString> status{};
+    std::shared_ptr<RunControl> control{};
+    QString waiting_text{};
 
     operator GraphTask() && {
         GraphTask task;

@@ -25,11 +25,11 @@ enum class RelevancePolicy { MAX, OLD, NEW };
 
 // The arguments of add_node beside the name. A null meta, data or extra mapping means "not given".
 struct NodeInit {
-    std::optional<Position> position;
-    nlohmann::ordered_json meta;
-    nlohmann::ordered_json data;
+    std::optional<Position> position{};
+    nlohmann::ordered_json meta{};
+    nlohmann::ordered_json data{};
     bool visualize = true;
-    nlohmann::ordered_json extra;
+    nlohmann::ordered_json extra{};
     bool autofill = true;
 };
 

@@ -25,15 +25,15 @@ namespace korval {
 class DocConverter;
 
 struct ParserOptions {
-    std::optional<QString> documents_directory_path;
-    QStringList isolated_documents;
-    std::optional<QString> target_document_path;
-    std::optional<QString> all_objects_directory_path;
-    std::optional<QString> special_dictionaries_path;
+    std::optional<QString> documents_directory_path{};
+    QStringList isolated_documents{};
+    std::optional<QString> target_document_path{};
+    std::optional<QString> all_objects_directory_path{};
+    std::optional<QString> special_dictionaries_path{};
     bool use_dicts = false;
     bool all_objects = false;
-    std::optional<QString> visualization_data_path;
-    std::optional<QString> save_file_path;
+    std::optional<QString> visualization_data_path{};
+    std::optional<QString> save_file_path{};
     bool with_contexts = false;
     // The answer to the ".doc" question: save ".docx" copies beside the legacy documents (they are
     // read as they are either way). `doc_converter` null: the default converter.

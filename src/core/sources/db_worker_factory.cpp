@@ -1,5 +1,6 @@
 #include "sources/db_worker_factory.h"
 
+#include "sources/oracle_worker.h"
 #include "sources/orientdb_worker.h"
 #include "sources/postgres_worker.h"
 #include "sources/sqlite_cipher_worker.h"
@@ -19,10 +20,9 @@ std::unique_ptr<AbstractDBWorker> DBWorkerFactory::create(const std::string& kin
     if (kind == "SQLite") return SQLiteFactory::create_worker(SQLiteSettings::from_json(settings), timeout);
     if (kind == "Postgres") return std::make_unique<PostgresWorker>(PostgresSettings::from_json(settings), timeout);
     if (kind == "OrientDB") return std::make_unique<OrientDBWorker>(OrientDBSettings::from_json(settings), timeout);
-    if (kind == "Oracle") {
-        OracleSettings::from_json(settings);
-        throw DbModuleMissingError("Oracle client is not available in this build");
-    }
+    // The query path always uses the client in this process; the 32-bit client is for the
+    // connection test alone.
+    if (kind == "Oracle") return std::make_unique<OracleWorker>(OracleSettings::from_json(settings), timeout);
     throw std::invalid_argument("Unsupported DBMS type: " + kind);
 }
 

@@ -39,8 +39,10 @@ TEST(DBWorkerFactory, MissingClientsAreNamed) {
     EXPECT_NE(SqliteApi::cipher(), nullptr);
 
     const nlohmann::ordered_json oracle = {{"Адрес сервера", "db:1521"}, {"Название БД", "orcl"},
-                                           {"Имя пользователя", "u"}, {"Пароль", "p"}};
-    EXPECT_THROW(DBWorkerFactory::create("Oracle", oracle, 5), DbModuleMissingError);
+                                           {"Имя пользователя", "u"}, {"Пароль", "p"},
+                                           {"ODBC-драйвер", "/nonexistent/libsqora.so"}};
+    auto worker = DBWorkerFactory::create("Oracle", oracle, 5);
+    EXPECT_THROW(DbScope scope(*worker), DbModuleMissingError);
 }
 
 }  // namespace

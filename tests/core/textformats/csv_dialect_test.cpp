@@ -29,7 +29,9 @@ TEST(CsvDialect, SeparatorIsGuessedFromTheSample) {
     for (const Case& c : cases) {
         const auto dialect = sniff_csv_dialect(c.sample);
         ASSERT_EQ(dialect.has_value(), c.delimiter.has_value()) << c.name;
-        if (dialect) EXPECT_EQ(dialect->delimiter, *c.delimiter) << c.name;
+        if (dialect) {
+            EXPECT_EQ(dialect->delimiter, *c.delimiter) << c.name;
+        }
     }
 }
 

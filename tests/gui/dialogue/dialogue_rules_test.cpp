@@ -115,7 +115,9 @@ TEST(StartPlan, EveryStartCodeWithEveryKindOfPath) {
                                   (c.auto_graph ? " auto" : " search");
         EXPECT_EQ(plan.action, c.action) << label;
         EXPECT_EQ(plan.documents_folder.has_value(), c.sets_documents_folder) << label;
-        if (plan.documents_folder) EXPECT_EQ(*plan.documents_folder, folder) << label;
+        if (plan.documents_folder) {
+            EXPECT_EQ(*plan.documents_folder, folder) << label;
+        }
         EXPECT_EQ(plan.clear_documents_folder, c.clears_documents_folder) << label;
         EXPECT_EQ(plan.disable_documents_button, c.all_objects_folder) << label;
         EXPECT_EQ(plan.all_objects_folder.has_value(), c.all_objects_folder) << label;

@@ -345,9 +345,10 @@ TEST_F(GraphWindowActionsTest, TwoHundredNodesFittedAfterEachLayoutKeepNamesRead
         QApplication::processEvents();
         EXPECT_EQ(overlapping_nodes(*window->flowchart()), QStringList()) << layout;
         const bool on_one_ring = layout == graph_layouts::CIRCULAR || layout == graph_layouts::CONCENTRIC;
-        if (!on_one_ring)
+        if (!on_one_ring) {
             EXPECT_EQ(unreadable_names(*window).size(), 0)
                 << layout << " at scale " << window->flowchart()->view()->transform().m11();
+        }
     }
 }
 
