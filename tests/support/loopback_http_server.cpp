@@ -71,11 +71,13 @@ void LoopbackHttpServer::serve() {
             request.headers = data.substr(0, header_end);
             request.body = data.substr(header_end + 4);
         }
+        std::size_t received = 0;
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back(request);
+            received = m_requests.size();
         }
-        if (m_delay.count() > 0) std::this_thread::sleep_for(m_delay);
+        if (m_delay.count() > 0 && received > m_prompt_requests) std::this_thread::sleep_for(m_delay);
         const std::string response = "HTTP/1.1 " + std::to_string(m_status) + " X\r\nContent-Length: " +
                                      std::to_string(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
         (void)!::write(client, response.data(), response.size());

@@ -27,6 +27,8 @@ public:
     int port() const { return m_port; }
     std::string base_url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
     std::vector<ReceivedRequest> requests() const;
+    // The first `count` requests are answered at once, the later ones after the delay.
+    void answer_promptly_first(std::size_t count) { m_prompt_requests = count; }
 
 private:
     void serve();
@@ -37,6 +39,7 @@ private:
     std::string m_body;
     std::chrono::milliseconds m_delay;
     std::atomic<bool> m_stop{false};
+    std::atomic<std::size_t> m_prompt_requests{0};
     mutable std::mutex m_mutex;
     std::vector<ReceivedRequest> m_requests;
     std::thread m_thread;

@@ -79,6 +79,8 @@ public:
     // Results of a full run.
     const RunData& data() const { return m_data; }
     const Tables& tables() const { return m_tables; }
+    // The tables whose source cells database contexts mark.
+    Tables& tables_to_mark() { return m_tables; }
     const Matches& matches() const { return m_matches; }
     const QStringList& files_paths() const { return m_files_paths; }
     const QStringList& files_names() const { return m_files_names; }

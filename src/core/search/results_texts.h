@@ -54,6 +54,9 @@ inline const QString WRITE_XLS_REFUSED =
 inline const QString WRITE_DONE_TITLE = QStringLiteral("Готово");
 inline const QString OPEN_FAILED = QStringLiteral("Не удалось открыть документ: ");
 inline const QString CONTEXTS_PROGRESS = QStringLiteral("Обработано столбцов");
+inline const QString WAIT_DBMS_CONTEXTS =
+    QStringLiteral("Пожалуйста, подождите, идет извлечение контекста\nс использованием СУБД");
+inline const QString DBMS_CONTEXTS_PROGRESS = QStringLiteral("Обработано значений");
 inline const QString CONTEXTS_CANCELLED = QStringLiteral("Извлечение контекста отменено. Таблицы не изменены.");
 }  // namespace results_texts
 

@@ -210,6 +210,7 @@ GraphWindowInputs Ui_dialogue_window::graph_window_inputs() {
     inputs.windows_icon = m_icon;
     inputs.dialogue = this;
     inputs.special_dictionaries_path = m_special_dictionaries_path;
+    inputs.user_settings = &m_settings;
     return inputs;
 }
 

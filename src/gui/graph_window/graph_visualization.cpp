@@ -223,6 +223,7 @@ QDockWidget* GraphVisualization::dock(const QString& name) const {
 }
 
 void GraphVisualization::open_visualization_window() {
+    check_local_database();
     m_root_window->show();
     if (m_canvas_sub_window) m_canvas_sub_window->showMaximized();
     // A start graph is laid out before the view has its size: once it has, the whole graph is shown.

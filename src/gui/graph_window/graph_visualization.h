@@ -48,6 +48,9 @@ public:
 
     // Shows the canvas window inside the canvas area; every creator calls it after construction.
     void open_visualization_window();
+    // The local database is checked and the day's backup made before the window is shown; a failure
+    // is logged and never keeps the window from opening.
+    void check_local_database();
 
     QMainWindow* root_window() { return m_root_window.get(); }
     QMainWindow* canvas_window();

@@ -17,6 +17,7 @@
 namespace korval {
 
 class DialogueHost;
+class UserSettings;
 
 struct GraphWindowInputs {
     GraphWindowInputs(GraphSettings graph_settings, SearchSettings parser_settings)
@@ -37,6 +38,9 @@ struct GraphWindowInputs {
     std::optional<QString> special_dictionaries_path;
     // Check name → check, as in the settings; absent: no checks.
     const nlohmann::ordered_json* checks = nullptr;
+    // The settings the local database check writes the paths it chooses into; its program folder
+    // holds the database folder "БД". Absent: no check (tests, tools).
+    UserSettings* user_settings = nullptr;
 };
 
 }  // namespace korval

@@ -12,6 +12,7 @@
 #include "results/flow_layout.h"
 #include "search/matches_graph.h"
 #include "search/context_comparison.h"
+#include "search/dbms_contexts.h"
 #include "search/general_list.h"
 #include "search/result_workbook.h"
 #include "search/results_texts.h"
@@ -206,8 +207,10 @@ void Ui_MainWindow::setupUi() {
         process_documents_contexts({type}, true, document_columns(type));
     });
     QPushButton* dbms = add_button(texts::DBMS_CONTEXTS, nullptr);
-    dbms->setEnabled(false);
-    dbms->setToolTip("Контексты из баз данных станут доступны после настройки внешних источников");
+    connect(dbms, &QPushButton::clicked, this, [this] {
+        if (m_tabs->count() == 0) return;
+        process_dbms_contexts({m_tabs->tabText(m_tabs->currentIndex())}, source_columns());
+    });
     add_button(texts::COMPARE_CONTEXTS, &Ui_MainWindow::sort_contexts);
     m_expand_button = add_button(texts::EXPAND_COLUMNS, &Ui_MainWindow::expand_tables_columns);
     add_button(texts::OPEN_DOCUMENT, &Ui_MainWindow::open_selected_documents);
@@ -405,6 +408,65 @@ void Ui_MainWindow::process_documents_contexts(const QStringList& requested, boo
         m_dbms_contexts_are_shown = false;
         m_all_types_button->setText(texts::ALL_TYPES_CONTEXTS);
     }
+}
+
+QStringList Ui_MainWindow::source_columns() const {
+    QStringList columns;
+    for (const auto& item : m_sources_copy.items())
+        if (item.key() != "osn") columns << QString::fromStdString(item.key());
+    return columns;
+}
+
+bool Ui_MainWindow::extract_dbms_contexts(const QStringList& types) {
+    // The worker reads copies: the dialogue's settings may change while the queries run.
+    const nlohmann::ordered_json sources = m_inputs.settings.sources;
+    const nlohmann::ordered_json settings = m_inputs.settings.settings;
+    Tables tables = m_parser->tables();
+    ContextsTable result = m_contexts_table;
+    DbmsContextsInput input;
+    input.tables = &tables;
+    input.types = types;
+    input.sources = &sources;
+    input.settings = &settings;
+    input.limits = m_parser->context_limits();
+
+    // One query per value may wait for a slow server: the queries run beside the interface and
+    // "Отмена" stops them between two values.
+    WaitingBox box(texts::WAIT_DBMS_CONTEXTS, this);
+    box.set_progress_label(texts::DBMS_CONTEXTS_PROGRESS);
+    RunControl control;
+    input.control = &control;
+    setEnabled(false);
+    const RunResult run = korval::run_beside_interface(box, control, [&result, &input] { get_dbms_contexts(result, input); });
+    setEnabled(true);
+    if (run.outcome == RunOutcome::Cancelled) return false;
+    if (run.outcome == RunOutcome::Failed)
+        throw std::runtime_error(("Ошибка извлечения контекста: " + run.error).toStdString());
+    m_contexts_table = std::move(result);
+    for (const QString& type : types)
+        if (MatchTable* marked = tables.find(type))
+            if (MatchTable* kept = m_parser->tables_to_mark().find(type)) *kept = std::move(*marked);
+    return true;
+}
+
+void Ui_MainWindow::process_dbms_contexts(const QStringList& requested, const QStringList& columns) {
+    QStringList types = requested;
+    if (types.isEmpty())
+        for (const auto& [type, _] : tables()) types << type;
+    QStringList todo;
+    for (const QString& type : types)
+        if (!m_processed_dbms_types.contains(type)) todo << type;
+    if (!todo.isEmpty()) {
+        if (!extract_dbms_contexts(todo)) {
+            prompter().show_message(MessageKind::Information, run_messages::ATTENTION_TITLE, texts::CONTEXTS_CANCELLED);
+            return;
+        }
+        for (const QString& type : todo) m_processed_dbms_types.insert(type);
+    }
+    for (const QString& type : types) show_contexts(type, columns);
+    if (m_inputs.settings.flag(setting_names::AUTO_SORT_CONTEXTS)) sort_contexts();
+    m_dbms_contexts_are_shown = true;
+    m_all_types_button->setText(texts::HIDE_CONTEXTS);
 }
 
 void Ui_MainWindow::paint_highlights(const QString& type, QTableWithCopy* widget) {

@@ -45,6 +45,8 @@ public:
     void hide_contexts(const QString& type);
     // Absent types: every table's. The all-types button toggles; `single` always shows.
     void process_documents_contexts(const QStringList& types = {}, bool single = false, const QStringList& columns = {});
+    // Database contexts of the types (absent: every table's), shown in the source columns given.
+    void process_dbms_contexts(const QStringList& types = {}, const QStringList& columns = {});
     void sort_contexts();
     void expand_tables_columns();
     void open_selected_documents();
@@ -66,6 +68,7 @@ public:
     QLabel* no_results_label() const { return m_no_results; }
     const ContextsTable& contexts_table() const { return m_contexts_table; }
     bool documents_contexts_are_shown() const { return m_documents_contexts_are_shown; }
+    bool dbms_contexts_are_shown() const { return m_dbms_contexts_are_shown; }
     // How many times document contexts were extracted (each type is extracted once).
     int contexts_extractions() const { return m_contexts_extractions; }
     int number_of_processed_files() const { return m_number_of_processed_files; }
@@ -88,7 +91,11 @@ private:
     void resize_table(QTableWithCopy* widget);
     // False when the user stopped the extraction (nothing changed then).
     bool extract_documents_contexts(const QStringList& types);
+    // False when the user stopped the extraction (nothing changed then).
+    bool extract_dbms_contexts(const QStringList& types);
     QStringList document_columns(const QString& type) const;
+    // The source sections other than "osn", in settings order.
+    QStringList source_columns() const;
     QString report_context(const QString& type, const QString& value) const;
     // The first run document whose path ends with the name; empty when none.
     QString document_path(const QString& name) const;

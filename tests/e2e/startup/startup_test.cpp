@@ -208,7 +208,12 @@ TEST(Startup, StartCodeOnAFolderRunsTheSearchBeforeTheEventLoop) {
     ScratchDir dir;
     const QString exe = install_copy(dir);
     write_file(dir.file("bin/config.ini"), MINIMAL_CONFIG);
-    write_file(dir.file("home/u.json"), R"({"version": "1.30", "settings": {"Уровень логирования": "INFO"}})");
+    // The local database is in place, so the first graph window has nothing to tell the user.
+    write_file(dir.file("home/local.db"), "");
+    const QByteArray sqlite = R"("SQLite": {"Путь к файлу БД": ")" + dir.file("home/local.db").toUtf8() +
+                              R"(", "Путь для резервного копирования": ")" + dir.file("home").toUtf8() + R"("})";
+    write_file(dir.file("home/u.json"),
+               R"({"version": "1.30", "settings": {"Уровень логирования": "INFO"}, )" + sqlite + "}");
     write_file(dir.file("docs/a.txt"), "ООО \"Ромашка\", ИНН 7707083893, почта info@romashka.ru\n");
     write_file(dir.file("docs/b.txt"), "Поставщик: ИНН 7707083893\n");
     QProcess process;

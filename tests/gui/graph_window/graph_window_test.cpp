@@ -5,6 +5,7 @@
 #include "documents/picture_formats.h"
 #include "graph_window/query_window.h"
 #include "graph_window/worker.h"
+#include "sources/local_db_backup.h"
 #include "common/run_control.h"
 
 #include "support/search_environment.h"
@@ -13,7 +14,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QDir>
 #include <QDockWidget>
 #include <QDropEvent>
@@ -716,4 +719,49 @@ TEST_F(GraphWindowTest, SavedGraphOpensAgainAndAFailedSaveSaysSo) {
     EXPECT_EQ(prompter->boxes.back().title, "Ошибка");
     EXPECT_EQ(prompter->boxes.back().text, "Ошибка при сохранении в файл");
     EXPECT_EQ(window->status_line()->toPlainText(), "Ошибка при сохранении в файл");
+}
+
+TEST_F(GraphWindowTest, LocalDatabaseIsCheckedAndBackedUpBeforeTheWindowShows) {
+    korval::test::write_file(env.dir.file("usettings.json"), "{}");
+    nlohmann::ordered_json& sources = SearchSettings::of(env.settings).sources;
+    sources["SQLite"]["Хранение архива, (дней)"] = "3";
+    const auto with_check = [this] {
+        GraphWindowInputs made = inputs();
+        made.user_settings = &env.settings;
+        return made;
+    };
+    const std::string program = env.dir.path().toStdString();
+    const QString db = QString::fromStdString(sqlite_db_path(program));
+    const QString folder = QString::fromStdString(sqlite_db_dir(program));
+    {
+        TestWindow window(with_check());
+        window.open_visualization_window();
+        EXPECT_TRUE(window.root_window()->isVisible());
+    }
+    ASSERT_EQ(prompter->boxes.size(), 2u);
+    EXPECT_EQ(prompter->boxes[0].title, "Внимание");
+    EXPECT_EQ(prompter->boxes[0].text, "Установлен путь к базе данных: " + db);
+    EXPECT_EQ(prompter->boxes[1].text, "Установлен путь для резервного копирования: " + folder);
+    EXPECT_TRUE(QFileInfo::exists(db));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/" + QDate::currentDate().toString("yyyy-MM-dd") + "_backup.db"));
+    QFile file(env.dir.file("usettings.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto stored = nlohmann::ordered_json::parse(file.readAll().toStdString());
+    EXPECT_EQ(stored["SQLite"]["Путь к файлу БД"], db.toStdString());
+    EXPECT_EQ(stored["SQLite"]["Путь для резервного копирования"], folder.toStdString());
+    EXPECT_EQ(sources["SQLite"]["Путь к файлу БД"], db.toStdString());
+
+    // The next window finds everything in place and says nothing.
+    prompter->boxes.clear();
+    {
+        TestWindow window(with_check());
+        window.open_visualization_window();
+    }
+    EXPECT_TRUE(prompter->boxes.empty());
+
+    // A section that cannot be read never keeps the window from opening.
+    sources["SQLite"] = "broken";
+    TestWindow window(with_check());
+    window.open_visualization_window();
+    EXPECT_TRUE(window.root_window()->isVisible());
 }

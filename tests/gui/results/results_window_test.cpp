@@ -1,6 +1,7 @@
 #include "results_fixture.h"
 
 #include "app/screen_fit.h"
+#include "support/loopback_http_server.h"
 #include "search/result_workbook.h"
 #include "graph_window/graph_visualization.h"
 #include "search/results_texts.h"
@@ -92,7 +93,7 @@ TEST(ResultsWindow, TablesShowPercentagesAndPlusMarks) {
     QStringList shown;
     for (QPushButton* button : window->buttons()) shown << button->text();
     EXPECT_EQ(shown, labels);
-    EXPECT_FALSE(window->button("Контекст СУБД")->isEnabled());
+    EXPECT_TRUE(window->button("Контекст СУБД")->isEnabled());
     EXPECT_TRUE(window->button("Схема")->isEnabled());
     EXPECT_EQ(window->button("Сохранить")->shortcut(), QKeySequence("Ctrl+S"));
 }
@@ -464,4 +465,49 @@ TEST(ResultsWindow, GraphButtonOpensAGraphWindowOnTheLiveSettings) {
     EXPECT_EQ(made, 1);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_TRUE(kept.front()->root_window()->isVisible());
+}
+
+TEST(ResultsWindow, DbmsContextsButtonFillsTheSourceCells) {
+    LoopbackHttpServer server(200, R"({"result": [{"@class": "Письмо", "from": "Анна"}, {"@class": "Письмо", "from": "Олег"}]})");
+    ResultsFixture f;
+    f.document("a.txt", "письмо на office@romashka.ru пришло\n");
+    f.document("b.txt", "ответ с office@romashka.ru отправлен\n");
+    SearchSettings::of(f.settings).sources["OrientDB"] = {
+        {"Адрес сервера", "127.0.0.1:" + std::to_string(server.port())},
+        {"Название БД", "mail"},
+        {"Имя пользователя", "reader"},
+        {"Пароль", "secret"},
+        {"HTTP-соединение", true},
+        {"SQL", {{"E-mail", {{"Письма", {"select from Letter where address = '&e-mail&'", "E-mail", {}, "", ""}}}}}}};
+    auto window = f.window();
+    QTableWithCopy* table = window->interface_table("E-mail");
+    ASSERT_NE(table, nullptr);
+    const int source = column_of(table, "OrientDB");
+    ASSERT_GE(source, 0);
+    EXPECT_EQ(table->item(0, source)->text(), "");
+    window->tabs()->setCurrentWidget(table);
+    QPushButton* button = window->button(texts::DBMS_CONTEXTS);
+    ASSERT_TRUE(button->isEnabled());
+
+    button->click();
+    EXPECT_EQ(table->item(0, source)->text(), "[1] Письмо Анна<br>\n[2] Письмо Олег");
+    EXPECT_EQ(table->item(0, column_of(table, "a.txt"))->text(), "+");
+    EXPECT_TRUE(window->dbms_contexts_are_shown());
+    EXPECT_EQ(window->buttons()[2]->text(), texts::HIDE_CONTEXTS);
+    EXPECT_TRUE(window->tables().find("E-mail")->is_true(0, source));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_NE(server.requests()[1].target.find("office%40romashka.ru"), std::string::npos);
+    // A picture of the filled window for a person to look at, when asked for.
+    if (const QString shot = qEnvironmentVariable("KORVAL_RESULTS_SHOT"); !shot.isEmpty()) {
+        window->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(shot, "PNG"));
+    }
+
+    // Queried once per type; the all-types button hides what is shown.
+    button->click();
+    EXPECT_EQ(server.requests().size(), 2u);
+    window->buttons()[2]->click();
+    EXPECT_EQ(table->item(0, source)->text(), "+");
+    EXPECT_FALSE(window->dbms_contexts_are_shown());
 }
