@@ -44,7 +44,7 @@ void GraphVisualization::check_local_database() {
                 log().warning("Could not write \"" + key + "\" into the settings file");
         };
         check.tell_user = [this](const std::string& title, const std::string& text) {
-            show_message_box(MessageRequest{QString::fromStdString(title), QString::fromStdString(text), "OK"});
+            show_message_box(MessageRequest{QString::fromStdString(title), QString::fromStdString(text), "OK", {}, {}});
         };
         const LocalDatabaseCheckResult result = korval::check_local_database(check);
         if (!result.error.empty()) log().error("Local database check: " + result.error);

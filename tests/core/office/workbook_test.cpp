@@ -162,7 +162,7 @@ TEST(Xlsx, StrayFarCellKeepsEveryRow) {
                  "\" t=\"inlineStr\"><is><t>Иванов " + QByteArray::number(row) + "</t></is></c><c r=\"B" +
                  QByteArray::number(row) + "\"><v>" + QByteArray::number(7700000000LL + row) + "</v></c></row>";
     table += "<row r=\"5000\"><c r=\"XFD5000\"><v>42</v></c></row>";
-    for (const QByteArray dimension : {QByteArray("<dimension ref=\"A1:XFD5000\"/>"), QByteArray()}) {
+    for (const QByteArray& dimension : {QByteArray("<dimension ref=\"A1:XFD5000\"/>"), QByteArray()}) {
         const QString path = dir.file("sparse.xlsx");
         test::write_xlsx(path, {{"a", table, dimension}});
         const SheetRows sheet = read_all(*open_workbook(path), 0);
