@@ -70,6 +70,10 @@ tesseract::TessBaseAPI& engine_for(const QString& tessdata, const QString& langu
                                .toStdString());
     engine->tessdata = tessdata;
     engine->language = language;
+    // Each thread has its own engine, but loading one writes the library's process-wide parameters
+    // ("debug_file" among them): engines are made one at a time.
+    static std::mutex loading;
+    const std::lock_guard lock(loading);
     const QByteArray folder = QDir::toNativeSeparators(tessdata).toLocal8Bit();
     if (engine->api.Init(folder.constData(), language.toLatin1().constData(), tesseract::OEM_DEFAULT) != 0)
         throw OcrError(QStringLiteral("cannot load the recognition language \"%1\" from %2")
