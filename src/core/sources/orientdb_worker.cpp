@@ -1,5 +1,6 @@
 #include "sources/orientdb_worker.h"
 
+#include "app_shell/error_report.h"
 #include "app_shell/logger.h"
 #include "common/number_text.h"
 #include "sources/value_store.h"
@@ -14,22 +15,6 @@
 namespace korval {
 
 namespace {
-
-std::string percent_encoded(const std::string& text) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(text.size() * 3);
-    for (const unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += digits[c >> 4];
-            encoded += digits[c & 15];
-        }
-    }
-    return encoded;
-}
 
 std::string value_literal(const nlohmann::ordered_json& value) {
     switch (value.type()) {
@@ -191,7 +176,7 @@ std::string OrientDBWorker::get(const std::string& path) const {
 void OrientDBWorker::connect() {
     if (!m_settings.use_http)
         throw DbModuleMissingError("OrientDB binary protocol is not supported: turn on \"HTTP-соединение\"");
-    get("/connect/" + percent_encoded(m_settings.db_name));
+    get("/connect/" + percent_quote(m_settings.db_name, {}));
     m_connected = true;
 }
 
@@ -199,7 +184,7 @@ DbRows OrientDBWorker::run_query(const std::string& query, const nlohmann::order
     if (!m_connected) throw DbError("Cannot operate on a closed database.");
     auto& adapter = static_cast<OrientDBQueryAdapter&>(this->adapter());
     const std::string sql = adapter.fill(query, values);
-    const std::string body = get("/query/" + percent_encoded(m_settings.db_name) + "/sql/" + percent_encoded(sql));
+    const std::string body = get("/query/" + percent_quote(m_settings.db_name, {}) + "/sql/" + percent_quote(sql, {}));
     if (!is_select(query)) return {};
     const auto answer = nlohmann::ordered_json::parse(body, nullptr, false);
     if (answer.is_discarded() || !answer.is_object()) throw DbError("OrientDB answer is not a JSON object");

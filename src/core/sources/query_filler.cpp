@@ -1,5 +1,6 @@
 #include "sources/query_filler.h"
 
+#include "app_shell/error_report.h"
 #include "common/json_text.h"
 #include "sources/marks.h"
 #include "sources/secret_store.h"
@@ -99,23 +100,7 @@ std::vector<std::string> template_names(std::string_view text) {
     return names;
 }
 
-std::string percent_encode(std::string_view value) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string result;
-    result.reserve(value.size() * 3);
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-            byte == '-' || byte == '.' || byte == '_' || byte == '~') {
-            result += c;
-        } else {
-            result += '%';
-            result += HEX[byte >> 4];
-            result += HEX[byte & 0x0f];
-        }
-    }
-    return result;
-}
+std::string percent_encode(std::string_view value) { return percent_quote(value, {}); }
 
 std::string fill_url_template(std::string_view text, const PlaceholderLookup& lookup) {
     return fill_template(text, lookup, percent_encode);
