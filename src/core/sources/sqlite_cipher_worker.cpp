@@ -23,14 +23,7 @@ SQLiteCipherWorker::SQLiteCipherWorker(SQLiteSettings settings, int timeout, std
 
 bool SQLiteCipherWorker::available(std::string* why) { return SqliteApi::cipher(why) != nullptr; }
 
-std::string SQLiteCipherWorker::quoted_literal(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') quoted += '\'';
-        quoted += c;
-    }
-    return quoted + "'";
-}
+std::string SQLiteCipherWorker::quoted_literal(const std::string& text) { return quoted(text, '\''); }
 
 void SQLiteCipherWorker::prepare_connection(sqlite3* db) {
     exec(db, "PRAGMA key = " + quoted_literal(settings().password) + ";");

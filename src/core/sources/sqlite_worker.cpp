@@ -167,14 +167,16 @@ std::string SQLiteWorker::with_mode(const std::string& uri, const std::string& m
     return result + separator + "mode=" + mode + tail;
 }
 
-std::string SQLiteWorker::quoted_identifier(const std::string& name) {
-    std::string quoted = "\"";
-    for (const char c : name) {
-        if (c == '"') quoted += '"';
-        quoted += c;
+std::string SQLiteWorker::quoted(const std::string& text, char quote) {
+    std::string result(1, quote);
+    for (const char c : text) {
+        if (c == quote) result += quote;
+        result += c;
     }
-    return quoted + "\"";
+    return result + quote;
 }
+
+std::string SQLiteWorker::quoted_identifier(const std::string& name) { return quoted(name, '"'); }
 
 const SqliteApi& SQLiteWorker::api() const {
     if (!m_api) throw DbModuleMissingError(m_missing_engine);

@@ -37,6 +37,8 @@ public:
     static std::string with_mode(const std::string& uri, const std::string& mode);
     // A quoted SQL identifier: double quotes, inner ones doubled.
     static std::string quoted_identifier(const std::string& name);
+    // The text between two `quote` characters, inner ones doubled (SQL identifiers and literals).
+    static std::string quoted(const std::string& text, char quote);
 
     const std::string& uri() const { return m_uri; }
     const SQLiteSettings& settings() const { return m_settings; }
