@@ -1,5 +1,7 @@
 #include "sources/odbc_api.h"
 
+#include "sources/library_load.h"
+
 #include <dlfcn.h>
 
 #include <map>
@@ -10,11 +12,7 @@ namespace korval {
 
 namespace {
 
-struct ManagerLoad {
-    OdbcApi api{};
-    bool loaded = false;
-    std::string why;
-};
+using ManagerLoad = LibraryLoad<OdbcApi>;
 
 template <typename Function>
 bool resolve(void* handle, const char* name, Function& function) {
@@ -56,16 +54,7 @@ ManagerLoad load_manager(const std::string& library) {
 }  // namespace
 
 const OdbcApi* OdbcApi::load(const std::string& library, std::string* why) {
-    static std::mutex lock;
-    static std::map<std::string, std::unique_ptr<ManagerLoad>> loads;
-    const std::lock_guard guard(lock);
-    auto& load = loads[library];
-    if (!load) load = std::make_unique<ManagerLoad>(load_manager(library));
-    if (!load->loaded) {
-        if (why) *why = load->why;
-        return nullptr;
-    }
-    return &load->api;
+    return load_library_once<OdbcApi>(library, load_manager, why);
 }
 
 const OdbcApi* OdbcApi::system(std::string* why) { return load("libodbc.so.2", why); }

@@ -1,5 +1,7 @@
 #include "sources/sqlite_api.h"
 
+#include "sources/library_load.h"
+
 #include <dlfcn.h>
 
 #include <map>
@@ -38,11 +40,7 @@ const SqliteApi& SqliteApi::plain() {
 
 namespace {
 
-struct EngineLoad {
-    SqliteApi api{};
-    bool loaded = false;
-    std::string why;
-};
+using EngineLoad = LibraryLoad<SqliteApi>;
 
 EngineLoad load_engine(const std::string& library) {
     EngineLoad result;
@@ -69,16 +67,7 @@ EngineLoad load_engine(const std::string& library) {
 }  // namespace
 
 const SqliteApi* SqliteApi::load(const std::string& library, std::string* why) {
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<EngineLoad>> loads;
-    std::lock_guard lock(mutex);
-    auto& load = loads[library];
-    if (!load) load = std::make_unique<EngineLoad>(load_engine(library));
-    if (!load->loaded) {
-        if (why) *why = load->why;
-        return nullptr;
-    }
-    return &load->api;
+    return load_library_once<SqliteApi>(library, load_engine, why);
 }
 
 const SqliteApi* SqliteApi::cipher(std::string* why) { return load("libsqlcipher.so.0", why); }
