@@ -1,7 +1,10 @@
 #include "sources/query_executor.h"
 
 #include "app_shell/logger.h"
+#include "sources/api_query_executor.h"
+#include "sources/app_query_executor.h"
 #include "sources/db_query_executor.h"
+#include "sources/mapper_query_executor.h"
 
 #include <string>
 
@@ -91,7 +94,13 @@ std::unique_ptr<AbstractQueryExecutor> create_query_executor(const std::string& 
                                                              double timeout, ExecutorEnvironment environment) {
     std::unique_ptr<AbstractQueryExecutor> executor;
     try {
-        if (kind == "OrientDB") {
+        if (kind == "API") {
+            executor = std::make_unique<APIQueryExecutor>(settings, timeout, std::move(environment));
+        } else if (kind == "App") {
+            executor = std::make_unique<AppQueryExecutor>(settings, timeout, std::move(environment));
+        } else if (kind == "Mapper") {
+            executor = std::make_unique<MapperQueryExecutor>(settings, timeout, std::move(environment));
+        } else if (kind == "OrientDB") {
             executor = std::make_unique<OrientDBQueryExecutor>(settings, timeout, std::move(environment));
         } else if (kind == "Oracle") {
             executor = std::make_unique<OracleQueryExecutor>(settings, timeout, std::move(environment));
