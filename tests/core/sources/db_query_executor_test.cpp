@@ -1,4 +1,7 @@
+#include "sources/api_query_executor.h"
+#include "sources/app_query_executor.h"
 #include "sources/db_query_executor.h"
+#include "sources/mapper_query_executor.h"
 #include "sources/sqlite_worker.h"
 #include "sources/value_store.h"
 #include "log_capture.h"
@@ -180,6 +183,12 @@ TEST(QueryExecutorFactory, UnknownKindIsLoggedAndRaised) {
         ASSERT_NE(dynamic_cast<DBQueryExecutor*>(executor.get()), nullptr) << kind;
         EXPECT_EQ(static_cast<DBQueryExecutor*>(executor.get())->kind(), kind);
     }
+    EXPECT_NE(dynamic_cast<APIQueryExecutor*>(create_query_executor("API", Json::object(), 5).get()), nullptr);
+    EXPECT_NE(dynamic_cast<AppQueryExecutor*>(create_query_executor("App", Json::object(), 5).get()), nullptr);
+    EXPECT_NE(dynamic_cast<MapperQueryExecutor*>(
+                  create_query_executor("Mapper", Json{{"url", "https://app/api/connector/"}}, 5).get()),
+              nullptr);
+    EXPECT_THROW(create_query_executor("Mapper", Json::object(), 5), QueryRunError);
     // A section that does not fit its kind fails while the executor is built.
     try {
         create_query_executor("Postgres", Json{{"Адрес сервера", 5}}, 5);
