@@ -35,6 +35,12 @@ inline constexpr const char* AUTO_CONTEXTS = "Автоматическое из�
 inline constexpr const char* AUTO_SORT_CONTEXTS = "Автоматическая сортировка контекстов";
 inline constexpr const char* MIN_WORD_LENGTH = "Минимальная длина слова при сравнении контекстов";
 inline constexpr const char* COLUMN_WIDTH_FACTOR = "Коэффициент увеличения ширины колонок отчета";
+// Outside sources.
+inline constexpr const char* DBMS_TIME_LIMIT = "Лимит времени ожидания ответа СУБД (сек.)";
+// A PEM file of certificate authorities trusted for HTTPS besides the system's roots ("" for none).
+inline constexpr const char* HTTPS_CA_FILE = "Файл сертификатов для HTTPS-запросов";
+// Seconds an outside program may run before it is ended; 0 for no limit.
+inline constexpr const char* PROGRAM_TIME_LIMIT = "Лимит времени работы внешних программ (сек.)";
 }  // namespace setting_names
 
 // The default of a named setting as default_settings() holds it, a choice list standing for its first

@@ -1,10 +1,13 @@
 #include "sources/query_executor.h"
 
 #include "app_shell/logger.h"
+#include "app_shell/setting_names.h"
 #include "sources/api_query_executor.h"
 #include "sources/app_query_executor.h"
 #include "sources/db_query_executor.h"
 #include "sources/mapper_query_executor.h"
+
+#include <QString>
 
 #include <string>
 
@@ -42,6 +45,25 @@ void write_json_text(const ordered_json& value, std::string& out) {
 }
 
 }  // namespace
+
+ExecutorEnvironment executor_environment_from_settings(const ordered_json& general_settings) {
+    ExecutorEnvironment environment;
+    if (!general_settings.is_object()) return environment;
+    const auto ca_file = general_settings.find(setting_names::HTTPS_CA_FILE);
+    if (ca_file != general_settings.end() && ca_file->is_string()) environment.ca_file = ca_file->get<std::string>();
+    const auto limit = general_settings.find(setting_names::PROGRAM_TIME_LIMIT);
+    if (limit != general_settings.end()) {
+        if (limit->is_number()) {
+            environment.program_time_limit = limit->get<double>();
+        } else if (limit->is_string()) {
+            bool ok = false;
+            const double seconds = QString::fromStdString(limit->get<std::string>()).trimmed().toDouble(&ok);
+            if (ok) environment.program_time_limit = seconds;
+        }
+    }
+    if (environment.program_time_limit < 0) environment.program_time_limit = ExecutorEnvironment{}.program_time_limit;
+    return environment;
+}
 
 std::string displayable_json_text(const ordered_json& value) {
     std::string text;

@@ -64,11 +64,16 @@ struct ExecutorEnvironment {
     // A PEM file of certificate authorities trusted besides the system's roots (private
     // authorities); empty for the system's roots alone. Certificates are always verified.
     std::string ca_file;
-    // Seconds a program (App) may run before it is ended with an error row.
+    // Seconds a program (App) may run before it is ended with an error row; 0 for no limit.
     double program_time_limit = 3600;
     // Seconds an HTTP request (API, mapper) may take, connection included.
     double http_time_limit = 600;
 };
+
+// The environment's settings read from the general settings: the certificate authorities file and
+// the programs' time limit (a number or numeric text; missing or unreadable gives the default).
+// Secrets, the value store and the temporary folder are the caller's.
+ExecutorEnvironment executor_environment_from_settings(const nlohmann::ordered_json& general_settings);
 
 // A failure that ends a query run (a connection that cannot be opened, a request that cannot be
 // built or sent, a program that cannot be started, an attribute specification of four or more

@@ -1,3 +1,4 @@
+#include "app_shell/settings_constants.h"
 #include "sources/api_query_executor.h"
 #include "sources/app_query_executor.h"
 #include "sources/db_query_executor.h"
@@ -195,6 +196,29 @@ TEST(QueryExecutorFactory, UnknownKindIsLoggedAndRaised) {
         FAIL() << "no failure";
     } catch (const QueryRunError& failure) {
         EXPECT_EQ(std::string(failure.what()).rfind("Failed to create Postgres executor: ", 0), 0u) << failure.what();
+    }
+}
+
+TEST(QueryExecutorFactory, EnvironmentFromTheGeneralSettings) {
+    struct Case {
+        Json settings;
+        std::string ca_file;
+        double limit;
+    };
+    const Case cases[] = {
+        {default_settings(), "", 3600},
+        {Json{{"Файл сертификатов для HTTPS-запросов", "/etc/ca.pem"}, {"Лимит времени работы внешних программ (сек.)", 30}},
+         "/etc/ca.pem", 30},
+        {Json{{"Лимит времени работы внешних программ (сек.)", " 2.5 "}}, "", 2.5},
+        {Json{{"Лимит времени работы внешних программ (сек.)", 0}}, "", 0},
+        {Json{{"Лимит времени работы внешних программ (сек.)", "много"}}, "", 3600},
+        {Json{{"Лимит времени работы внешних программ (сек.)", -1}}, "", 3600},
+    };
+    for (const Case& c : cases) {
+        const ExecutorEnvironment environment = executor_environment_from_settings(c.settings);
+        EXPECT_EQ(environment.ca_file, c.ca_file) << c.settings.dump();
+        EXPECT_EQ(environment.program_time_limit, c.limit) << c.settings.dump();
+        EXPECT_EQ(environment.http_time_limit, 600);
     }
 }
 
