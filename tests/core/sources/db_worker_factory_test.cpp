@@ -36,7 +36,9 @@ namespace {
 TEST(DBWorkerFactory, MissingClientsAreNamed) {
     std::string why;
     EXPECT_EQ(SqliteApi::load("libsqlcipher-absent.so.0", &why), nullptr);
-    EXPECT_NE(why.find("SQLCipher library is not installed"), std::string::npos) << why;
+    EXPECT_NE(why.find(test::CIPHER_LOADABLE ? "SQLCipher library is not installed" : "SQLCipher is not loaded"),
+              std::string::npos)
+        << why;
     if (test::CIPHER_LOADABLE) {
         EXPECT_NE(SqliteApi::cipher(), nullptr);
     }
