@@ -82,6 +82,15 @@ void SQLiteCipherWorker::decrypt(const std::string& path) {
 
 void SQLiteCipherWorker::backup(const std::string& path) {
     if (!db()) throw DbError("Cannot operate on a closed database.");
+    // Page by page under the same key, without rebuilding the tables: several times faster than an
+    // export. The engine refuses it when the copy's page layout cannot match the source's (settings
+    // other than the defaults); the export then writes the copy row by row.
+    try {
+        SQLiteWorker::backup(path);
+        return;
+    } catch (const DbError& error) {
+        log().warning(percent_format("Encrypted backup page by page failed, exporting instead: %s", {error.what()}));
+    }
     export_copy(db(), path, settings().password);
 }
 
