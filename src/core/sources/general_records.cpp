@@ -54,10 +54,6 @@ private:
     const ordered_json& m_record;
 };
 
-}  // namespace
-
-namespace {
-
 // The name a record of a sequence setting goes by in messages: its "name", else its position.
 std::string record_label(const ordered_json& record, std::size_t position) {
     if (record.is_object())

@@ -82,9 +82,9 @@ void SQLiteCipherWorker::decrypt(const std::string& path) {
 
 void SQLiteCipherWorker::backup(const std::string& path) {
     if (!db()) throw DbError("Cannot operate on a closed database.");
-    // Page by page under the same key, without rebuilding the tables: several times faster than an
-    // export. The engine refuses it when the copy's page layout cannot match the source's (settings
-    // other than the defaults); the export then writes the copy row by row.
+    // Pages are copied under the same key, without rebuilding the tables as an export does. The engine
+    // copies pages only between files of one page layout; should it refuse, or the copy fail, the
+    // export writes the copy row by row.
     try {
         SQLiteWorker::backup(path);
         return;

@@ -30,10 +30,10 @@ int time_limit(const nlohmann::ordered_json& settings) {
 // copy the same file again and tell the user the same new paths a second time.
 std::atomic_bool g_check_running = false;
 
-// Runs `step` on the interface thread, after everything posted there before it.
-void on_interface_thread(std::function<void()> step) {
-    if (QCoreApplication* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, std::move(step), Qt::QueuedConnection);
+// Runs `step` on the interface thread, after everything posted there before it; dropped when
+// `context` is gone by then.
+void on_interface_thread(QObject* context, std::function<void()> step) {
+    if (context) QMetaObject::invokeMethod(context, std::move(step), Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -61,9 +61,9 @@ void GraphVisualization::check_local_database() {
                                               std::chrono::day(static_cast<unsigned>(today.day()))};
     // Copying a large database takes a while: the window is usable meanwhile. New paths are written on
     // the interface thread, into the file and the in-memory section, so the next window finds them
-    // even when this one was closed first.
-    check.save_setting = [user](const std::string& key, const std::string& value) {
-        on_interface_thread([user, key, value] {
+    // even when this one was closed first (a graph window lives as long as the settings it was given).
+    check.save_setting = [this, user](const std::string& key, const std::string& value) {
+        on_interface_thread(this, [user, key, value] {
             user->sources()["SQLite"][key] = value;
             if (!user->update_settings({"SQLite", key}, value))
                 log().warning("Could not write \"" + key + "\" into the settings file");
@@ -81,7 +81,7 @@ void GraphVisualization::check_local_database() {
             log().error(std::string("Local database check: ") + error.what());
         }
         // After the saves above, so a window opened from now on reads the new paths.
-        on_interface_thread([] { g_check_running = false; });
+        on_interface_thread(QCoreApplication::instance(), [] { g_check_running = false; });
     };
     work_with_threads(std::move(task));
 }
