@@ -14,8 +14,8 @@ namespace {
 // Reads one field of a section by its Russian key, else by its English name.
 class SectionReader {
 public:
-    SectionReader(const char* model, const ordered_json& section) : m_model(model), m_section(section) {
-        if (!section.is_object()) throw SettingsValidationError(std::string(m_model) + ": the section is not a mapping");
+    SectionReader(std::string model, const ordered_json& section) : m_model(std::move(model)), m_section(section) {
+        if (!section.is_object()) throw SettingsValidationError(m_model + ": the section is not a mapping");
     }
 
     const ordered_json* find(const char* key, const char* field) const {
@@ -68,14 +68,14 @@ private:
 
     template <typename T>
     [[noreturn]] T missing(const char* key, const char* field) const {
-        throw SettingsValidationError(std::string(m_model) + ": the field \"" + key + "\" (" + field + ") is required");
+        throw SettingsValidationError(m_model + ": the field \"" + key + "\" (" + field + ") is required");
     }
 
     [[noreturn]] void wrong(const char* key, const char* field, const char* kind) const {
-        throw SettingsValidationError(std::string(m_model) + ": the field \"" + key + "\" (" + field + ") must be " + kind);
+        throw SettingsValidationError(m_model + ": the field \"" + key + "\" (" + field + ") must be " + kind);
     }
 
-    const char* m_model;
+    std::string m_model;
     const ordered_json& m_section;
 };
 
@@ -135,8 +135,17 @@ MapperSettings MapperSettings::from_json(const ordered_json& section) {
 }
 
 RegisterSettings RegisterSettings::from_json(const ordered_json& section) {
-    const SectionReader reader("RegisterSettings", section);
+    std::string label = "Section \"register\"";
+    if (section.is_object())
+        if (const auto name = section.find("name"); name != section.end() && name->is_string())
+            label += ", record \"" + name->get<std::string>() + "\"";
+    const SectionReader reader(std::move(label), section);
     return {reader.text("name", "name"), reader.text("type", "type"), reader.text("query", "query")};
+}
+
+RegisterSettings RegisterSettings::from_record(const std::string& name, const ordered_json& record) {
+    const SectionReader reader("Section \"register\", record \"" + name + "\"", record);
+    return {name, reader.text("type", "type"), reader.text("query", "query")};
 }
 
 }  // namespace korval

@@ -76,7 +76,11 @@ struct RegisterSettings {
     std::string type;
     std::string query;
 
+    // A record that carries its own "name".
     static RegisterSettings from_json(const nlohmann::ordered_json& section);
+    // A record of the setting "register", which keys its records by name: the key is the name, and a
+    // "name" inside the record (written by older versions) is not needed and not read.
+    static RegisterSettings from_record(const std::string& name, const nlohmann::ordered_json& record);
 };
 
 }  // namespace korval

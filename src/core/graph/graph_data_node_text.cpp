@@ -2,7 +2,7 @@
 
 #include "graph/graph_data.h"
 
-#include "graph/field_view_rules.h"
+#include "sources/field_view_rules.h"
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
 #include "graph/node_view.h"

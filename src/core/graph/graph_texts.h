@@ -167,11 +167,6 @@ inline constexpr const char* ACCESSED = "Доступ";
 
 // Node-card view rules (the setting "node_view").
 inline constexpr const char* NODE_VIEW = "node_view";
-inline constexpr const char* VIEW_GROUPS = "groups";
-inline constexpr const char* VIEW_MERGED = "merged_fields";
-inline constexpr const char* VIEW_HIDE = "hide_fields";
-inline constexpr const char* VIEW_SORTING = "sorting_fields";
-inline constexpr const char* VIEW_SEPARATOR = "separator";
 
 }  // namespace korval::graph_file_keys
 

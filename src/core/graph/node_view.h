@@ -2,7 +2,7 @@
 // Which attributes of a node the view rules show, under which names and in which order: cards,
 // tooltips, exports, reports and the shared-word comparison all start from here.
 
-#include "graph/field_view_rules.h"
+#include "sources/field_view_rules.h"
 
 #include <QString>
 #include <QStringList>

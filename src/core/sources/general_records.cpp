@@ -19,7 +19,7 @@ namespace {
 
 class MappingReader {
 public:
-    MappingReader(std::string what, const ordered_json& record) : m_what(std::move(what)), m_record(record) {
+    MappingReader(RecordPlace place, const ordered_json& record) : m_place(std::move(place)), m_record(record) {
         if (!record.is_object()) fail("the record is not a mapping");
     }
 
@@ -45,21 +45,31 @@ public:
         return value->get<bool>();
     }
 
-    [[noreturn]] void fail(const std::string& what) const { throw SettingsValidationError(m_what + ": " + what); }
+    [[noreturn]] void fail(const std::string& what) const {
+        throw SettingsValidationError(m_place.describe() + ": " + what);
+    }
 
 private:
-    std::string m_what;
+    RecordPlace m_place;
     const ordered_json& m_record;
 };
 
-}  // namespace
-
-TemplateSettings TemplateSettings::from_json(const ordered_json& record) {
-    std::string label = "Report template";
+// The name a record of a sequence setting goes by in messages: its "name", else its position.
+std::string record_label(const ordered_json& record, std::size_t position) {
     if (record.is_object())
         if (const auto name = record.find("name"); name != record.end() && name->is_string())
-            label += " \"" + name->get<std::string>() + "\"";
-    const MappingReader reader(label, record);
+            return name->get<std::string>();
+    return position ? "№" + std::to_string(position) : std::string();
+}
+
+}  // namespace
+
+TemplateSettings TemplateSettings::from_json(const ordered_json& record, std::size_t position) {
+    return from_record(RecordPlace{"templates", {}, record_label(record, position)}, record);
+}
+
+TemplateSettings TemplateSettings::from_record(const RecordPlace& place, const ordered_json& record) {
+    const MappingReader reader(place, record);
     TemplateSettings settings;
     settings.enable = reader.truth("enable", true);
     settings.name = reader.text("name");
@@ -74,8 +84,12 @@ ordered_json TemplateSettings::to_json() const {
     return {{"enable", enable}, {"name", name}, {"path", path}, {"icon_path", icon_path}, {"types", types}};
 }
 
-SettingFunction SettingFunction::from_json(const ordered_json& record) {
-    const MappingReader reader("Quick-access function", record);
+SettingFunction SettingFunction::from_json(const ordered_json& record, std::size_t position) {
+    return from_record(RecordPlace{"quick_panel", {}, record_label(record, position)}, record);
+}
+
+SettingFunction SettingFunction::from_record(const RecordPlace& place, const ordered_json& record) {
+    const MappingReader reader(place, record);
     SettingFunction function;
     function.name = reader.text("name");
     function.type = reader.text("type", std::string(query_type_text(QueryTypes::SPECIAL)));
@@ -110,7 +124,12 @@ int whole_percent(double fraction) {
 }
 
 NodeTypeSettings NodeTypeSettings::from_json(const std::string& name, const ordered_json& record) {
-    const MappingReader reader("Object type \"" + name + "\"", record);
+    return from_record(RecordPlace{"fields", {}, name}, record);
+}
+
+NodeTypeSettings NodeTypeSettings::from_record(const RecordPlace& place, const ordered_json& record) {
+    const std::string& name = place.name;
+    const MappingReader reader(place, record);
     NodeTypeSettings settings;
     settings.name = name;
     settings.parsing = reader.truth("parsing", true);

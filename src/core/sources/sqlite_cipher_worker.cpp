@@ -82,6 +82,15 @@ void SQLiteCipherWorker::decrypt(const std::string& path) {
 
 void SQLiteCipherWorker::backup(const std::string& path) {
     if (!db()) throw DbError("Cannot operate on a closed database.");
+    // Pages are copied under the same key, without rebuilding the tables as an export does. The engine
+    // copies pages only between files of one page layout; should it refuse, or the copy fail, the
+    // export writes the copy row by row.
+    try {
+        SQLiteWorker::backup(path);
+        return;
+    } catch (const DbError& error) {
+        log().warning(percent_format("Encrypted backup page by page failed, exporting instead: %s", {error.what()}));
+    }
     export_copy(db(), path, settings().password);
 }
 

@@ -388,10 +388,18 @@ void SQLiteWorker::backup(const std::string& path) {
         throw DbError(message);
     }
     std::string failure;
-    sqlite3_backup* copy = engine.backup_init(target, "main", m_db, "main");
-    if (!copy) {
-        failure = engine.errmsg(target);
-    } else {
+    // The copy is opened as this worker opens its database: an encrypted one gets the same key.
+    try {
+        prepare_connection(target);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    sqlite3_backup* copy = nullptr;
+    if (failure.empty()) {
+        copy = engine.backup_init(target, "main", m_db, "main");
+        if (!copy) failure = engine.errmsg(target);
+    }
+    if (copy) {
         // The whole file in one step: the same result as page by page, without re-reading the source.
         // A writer holding the file is waited for as long as the busy time-out allows.
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeout);

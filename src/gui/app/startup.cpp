@@ -20,7 +20,7 @@
 #include "finance/company_expressions.h"
 #include "finance/finance_batch.h"
 #include "search/batch_mode.h"
-#include "sources/query_records_check.h"
+#include "sources/general_records_check.h"
 #include "app_shell/start_codes.h"
 #include "app_shell/start_paths.h"
 #include "app_shell/stream_prompter.h"
@@ -249,10 +249,11 @@ int start_program(int argc, char** argv) {
 
     const bool first_start = !QFileInfo::exists(paths.usettings);
     settings.load(paths.usettings);
-    // A stored template, script or check that does not fit its kind is named now; it stays as stored
-    // and fails again when run.
-    for (const std::string& problem : query_record_problems(settings.sources(), settings.scripts(), settings.checks()))
-        logger.warning("Stored query refused: " + problem);
+    // A stored record (template, script, check, register, report template, panel button, view rule,
+    // type settings) that does not fit its kind is named now; it stays as stored and fails again where
+    // it is used.
+    for (const std::string& problem : stored_record_problems(settings))
+        logger.warning("Stored record refused: " + problem);
     if (first_start) {
         try {
             settings.update_frequencies();  // a complete settings file from the first start on

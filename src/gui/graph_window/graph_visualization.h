@@ -48,8 +48,8 @@ public:
 
     // Shows the canvas window inside the canvas area; every creator calls it after construction.
     void open_visualization_window();
-    // The local database is checked and the day's backup made before the window is shown; a failure
-    // is logged and never keeps the window from opening.
+    // The local database is checked and the day's backup made on the window's thread pool while the
+    // window opens; a failure is logged and never keeps the window from opening.
     void check_local_database();
 
     QMainWindow* root_window() { return m_root_window.get(); }

@@ -1,6 +1,6 @@
 // The view rules, node and link texts, and the words two nodes share.
 
-#include "graph/field_view_rules.h"
+#include "sources/field_view_rules.h"
 #include "graph/node_view.h"
 #include "graph_fixture.h"
 

@@ -72,7 +72,7 @@ TEST(TemplateSettings, RequiredAndDefaultFields) {
         TemplateSettings::from_json({{"name", "Отчет"}, {"path", "r.html"}, {"types", "ФИО"}});
         ADD_FAILURE();
     } catch (const SettingsValidationError& error) {
-        EXPECT_NE(std::string(error.what()).find("Report template \"Отчет\": \"types\""), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("Section \"templates\", record \"Отчет\": \"types\""), std::string::npos);
     }
     EXPECT_THROW(TemplateSettings::from_json({{"name", "Отчет"}}), SettingsValidationError);
 }

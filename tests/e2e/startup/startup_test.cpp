@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -314,4 +316,35 @@ TEST(Startup, ModesWithoutWindowsNeverWaitForABox) {
     }
     EXPECT_TRUE(QFileInfo::exists(dir.file("docs/a.txt.txt")));
     EXPECT_TRUE(QFileInfo::exists(dir.file("out.xlsx")));
+}
+
+// A stored record that does not fit its kind is named in the log at start, section and record, and the
+// settings file keeps it as it was.
+TEST(Startup, MisfitStoredRecordsAreNamedAndKept) {
+    ScratchDir dir;
+    const QString exe = install_copy(dir);
+    write_file(dir.file("bin/config.ini"), MINIMAL_CONFIG);
+    const QByteArray bad_register = R"({"Реестр": {"type": "SQLite"}})";
+    write_file(dir.file("home/u.json"), R"({"version": "1.30", "settings": {"Уровень логирования": "INFO",
+        "register": )" + bad_register + R"(, "templates": [{"name": "Отчет", "path": 5}]}})");
+    QProcess process;
+    process.setProcessEnvironment(offscreen_environment(dir));
+    process.start(exe, {});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray out;
+    EXPECT_TRUE(wait_until([&] {
+        process.waitForReadyRead(50);
+        out += process.readAllStandardOutput();
+        return out.contains("Start mode PROCESS");
+    }));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(20000));
+    const QString log = QString::fromUtf8(out);
+    EXPECT_TRUE(log.contains(R"(Stored record refused: Section "register", record "Реестр": the field "query")"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(R"(Stored record refused: Section "templates", record "Отчет": "path" must be text)"))
+        << log.toStdString();
+    EXPECT_TRUE(read_file(dir.file("home/k.log")).contains(R"(Section "register", record "Реестр")"));
+    const auto stored = nlohmann::ordered_json::parse(read_file(dir.file("home/u.json")).toStdString());
+    EXPECT_EQ(stored["settings"]["register"], nlohmann::ordered_json::parse(bad_register.toStdString()));
 }

@@ -775,7 +775,7 @@ TEST_F(GraphWindowTest, SavedGraphOpensAgainAndAFailedSaveSaysSo) {
     EXPECT_EQ(window->status_line()->toPlainText(), "Ошибка при сохранении в файл");
 }
 
-TEST_F(GraphWindowTest, LocalDatabaseIsCheckedAndBackedUpBeforeTheWindowShows) {
+TEST_F(GraphWindowTest, LocalDatabaseIsCheckedAndBackedUpAsTheWindowOpens) {
     korval::test::write_file(env.dir.file("usettings.json"), "{}");
     nlohmann::ordered_json& sources = SearchSettings::of(env.settings).sources;
     sources["SQLite"]["Хранение архива, (дней)"] = "3";
@@ -791,6 +791,8 @@ TEST_F(GraphWindowTest, LocalDatabaseIsCheckedAndBackedUpBeforeTheWindowShows) {
         TestWindow window(with_check());
         window.open_visualization_window();
         EXPECT_TRUE(window.root_window()->isVisible());
+        // The check runs on the window's thread pool; what it tells and saves arrives on this thread.
+        EXPECT_TRUE(wait_for([&] { return window.workers().empty(); }));
     }
     ASSERT_EQ(prompter->boxes.size(), 2u);
     EXPECT_EQ(prompter->boxes[0].title, "Внимание");
@@ -810,6 +812,7 @@ TEST_F(GraphWindowTest, LocalDatabaseIsCheckedAndBackedUpBeforeTheWindowShows) {
     {
         TestWindow window(with_check());
         window.open_visualization_window();
+        EXPECT_TRUE(wait_for([&] { return window.workers().empty(); }));
     }
     EXPECT_TRUE(prompter->boxes.empty());
 
@@ -818,4 +821,47 @@ TEST_F(GraphWindowTest, LocalDatabaseIsCheckedAndBackedUpBeforeTheWindowShows) {
     TestWindow window(with_check());
     window.open_visualization_window();
     EXPECT_TRUE(window.root_window()->isVisible());
+}
+
+// Keeps the tasks a window hands to its thread pool until the test runs them.
+class HoldingWindow : public TestWindow {
+public:
+    using TestWindow::TestWindow;
+    std::vector<GraphTask> held;
+    void work_with_threads(GraphTask task) override { held.push_back(std::move(task)); }
+    void run_held() {
+        for (GraphTask& task : held) GraphVisualization::work_with_threads(std::move(task));
+        held.clear();
+    }
+};
+
+TEST_F(GraphWindowTest, LocalDatabaseCopyIsMadeOnTheThreadPoolWhileTheWindowIsOpen) {
+    korval::test::write_file(env.dir.file("usettings.json"), "{}");
+    SearchSettings::of(env.settings).sources["SQLite"]["Хранение архива, (дней)"] = 3;
+    const auto with_check = [this] {
+        GraphWindowInputs made = inputs();
+        made.user_settings = &env.settings;
+        return made;
+    };
+    const QString backup = QString::fromStdString(sqlite_db_dir(env.dir.path().toStdString())) + "/" +
+                           QDate::currentDate().toString("yyyy-MM-dd") + "_backup.db";
+    HoldingWindow window(with_check());
+    window.open_visualization_window();
+    EXPECT_TRUE(window.root_window()->isVisible());
+    ASSERT_EQ(window.held.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_TRUE(prompter->boxes.empty());
+
+    // A window opened meanwhile leaves the check to the first: no second copy, nothing told twice.
+    HoldingWindow second(with_check());
+    second.open_visualization_window();
+    EXPECT_TRUE(second.held.empty());
+
+    window.run_held();
+    EXPECT_TRUE(wait_for([&] { return window.workers().empty(); }));
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    ASSERT_EQ(prompter->boxes.size(), 2u);
+    EXPECT_EQ(prompter->boxes[0].title, "Внимание");
+    EXPECT_TRUE(prompter->boxes[1].text.startsWith("Установлен путь для резервного копирования: "))
+        << prompter->boxes[1].text.toStdString();
 }

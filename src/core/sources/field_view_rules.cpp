@@ -1,21 +1,20 @@
-#include "graph/field_view_rules.h"
+#include "sources/field_view_rules.h"
 
 #include "app_shell/logger.h"
+#include "common/json_text.h"
 #include "extraction/regex_dialect.h"
-#include "graph/graph_texts.h"
-#include "graph/json_values.h"
 
 namespace korval {
 
 using nlohmann::ordered_json;
-namespace keys = graph_file_keys;
+namespace keys = node_view_keys;
 
 FieldPattern::FieldPattern(const QString& text) : m_text(text) {
     try {
         m_expression = compiled_expression(QStringLiteral("\\A(?:") + normalize_expression(text) + QLatin1Char(')'));
         m_valid = true;
     } catch (const ExpressionError& error) {
-        log().warning("Field pattern " + utf8(text) + " is not a valid expression: " + error.what());
+        log().warning("Field pattern " + text.toStdString() + " is not a valid expression: " + error.what());
     }
 }
 
@@ -28,6 +27,12 @@ bool matches_any(const FieldPatterns& patterns, const QString& name) {
 }
 
 namespace {
+
+const ordered_json* json_find(const ordered_json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
 
 FieldPatterns patterns_of(const ordered_json* value) {
     FieldPatterns patterns;
@@ -44,7 +49,7 @@ FieldPatterns patterns_of(const ordered_json* value) {
 std::vector<std::pair<QString, FieldPatterns>> named_patterns(const ordered_json* value) {
     std::vector<std::pair<QString, FieldPatterns>> entries;
     if (!value || !value->is_object()) return entries;
-    for (const auto& item : value->items()) entries.emplace_back(qtext(item.key()), patterns_of(&item.value()));
+    for (const auto& item : value->items()) entries.emplace_back(QString::fromStdString(item.key()), patterns_of(&item.value()));
     return entries;
 }
 
@@ -70,6 +75,47 @@ std::shared_ptr<const FieldViewRules> FieldViewRules::of_setting(const ordered_j
         cached_value = node_view;
     }
     return cached_rules;
+}
+
+namespace {
+
+// Field patterns are stored as a sequence of text; one text is read as a single pattern.
+bool are_patterns(const ordered_json& value) {
+    if (value.is_string()) return true;
+    if (!value.is_array()) return false;
+    for (const ordered_json& item : value)
+        if (!item.is_string()) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> node_view_problems(const ordered_json& node_view) {
+    std::vector<std::string> problems;
+    if (!node_view.is_object()) {
+        problems.emplace_back("Section \"node_view\": the setting is not a mapping");
+        return problems;
+    }
+    const auto refuse = [&](const char* part, const std::string& what) {
+        problems.push_back(std::string("Section \"node_view\", record \"") + part + "\": " + what);
+    };
+    for (const char* part : {keys::VIEW_GROUPS, keys::VIEW_MERGED}) {
+        const ordered_json* value = json_find(node_view, part);
+        if (!value) continue;
+        if (!value->is_object()) {
+            refuse(part, "must be a mapping of names to field patterns");
+            continue;
+        }
+        for (const auto& item : value->items())
+            if (!are_patterns(item.value()))
+                refuse(part, "the entry \"" + item.key() + "\" must be a sequence of text");
+    }
+    for (const char* part : {keys::VIEW_HIDE, keys::VIEW_SORTING})
+        if (const ordered_json* value = json_find(node_view, part); value && !are_patterns(*value))
+            refuse(part, "must be a sequence of text");
+    if (const ordered_json* separator = json_find(node_view, keys::VIEW_SEPARATOR); separator && !separator->is_string())
+        refuse(keys::VIEW_SEPARATOR, "must be text");
+    return problems;
 }
 
 }  // namespace korval

@@ -9,10 +9,20 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace korval {
+
+// The keys of the "node_view" setting.
+namespace node_view_keys {
+inline constexpr const char* VIEW_GROUPS = "groups";
+inline constexpr const char* VIEW_MERGED = "merged_fields";
+inline constexpr const char* VIEW_HIDE = "hide_fields";
+inline constexpr const char* VIEW_SORTING = "sorting_fields";
+inline constexpr const char* VIEW_SEPARATOR = "separator";
+}  // namespace node_view_keys
 
 class FieldPattern {
 public:
@@ -44,5 +54,9 @@ struct FieldViewRules {
 };
 
 bool matches_any(const FieldPatterns& patterns, const QString& name);
+
+// One message per part of a stored "node_view" that is not of its kind (the rules read such a part as
+// its default), naming the setting and the part.
+std::vector<std::string> node_view_problems(const nlohmann::ordered_json& node_view);
 
 }  // namespace korval
