@@ -66,6 +66,8 @@ struct ExecutorEnvironment {
     std::string ca_file;
     // Seconds a program (App) may run before it is ended with an error row.
     double program_time_limit = 3600;
+    // Seconds an HTTP request (API, mapper) may take, connection included.
+    double http_time_limit = 600;
 };
 
 // A failure that ends a query run (a connection that cannot be opened, a request that cannot be
@@ -103,6 +105,10 @@ private:
     double m_timeout;
     ExecutorEnvironment m_environment;
 };
+
+// A sequence or mapping as displayable JSON text: ", " and ": " between items, every non-ASCII
+// character written as a \u escape.
+std::string displayable_json_text(const nlohmann::ordered_json& value);
 
 // The row of a failed database template: "NODE_TYPE" "ВНИМАНИЕ", "TAG" "ОШИБКА", "Error text".
 nlohmann::ordered_json error_row(const std::string& error_text);

@@ -1,0 +1,35 @@
+#pragma once
+// The attribute specifications of API and program templates: which answer fields become which
+// attributes of the created nodes, with defaults, "ALL" for every field, and "field=$NAME" for a
+// value kept in the value store for later queries.
+
+#include "sources/query_executor.h"
+
+#include <string>
+#include <vector>
+
+namespace korval {
+
+class ValueStore;
+
+struct AttributeSpec {
+    enum class Kind { All, Attribute, StoredValue };
+    Kind kind = Kind::Attribute;
+    std::string field;
+    // The attribute's name, or for StoredValue the value store's name (without "$").
+    std::string name;
+    // "" when the specification has none.
+    std::string default_value;
+};
+
+// Throws QueryRunError "Некорректные настройки." for a specification of four or more parts. Blank
+// specifications are left out.
+std::vector<AttributeSpec> parse_attribute_specs(const std::vector<std::string>& specs);
+
+// Each answer row becomes one result row: every field when "ALL" is among the specifications, then
+// the mapped attributes (a missing field takes its default), "NODE_TYPE" from the row or else
+// `node_type`, the stored values, and "TAG" from the field `obj_name` when the row has it.
+AnswerRows map_attributes(const AnswerRows& rows, const std::vector<std::string>& specs, const std::string& node_type,
+                          const std::string& obj_name, ValueStore& values);
+
+}  // namespace korval
