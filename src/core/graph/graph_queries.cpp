@@ -59,7 +59,8 @@ QString icon_file(const std::string& icon_path) {
 
 }  // namespace
 
-GraphQueries::GraphQueries(GraphData& data) : m_data(data) {}
+GraphQueries::GraphQueries(GraphData& data)
+    : m_data(data), m_factory(create_query_executor), m_mapper_lister(fetch_mapper_queries) {}
 
 QStringList GraphQueries::all_types() const {
     QStringList types = fields_names();

@@ -79,8 +79,6 @@ public:
     // The window's secret store for "%" values; it must outlive every run (the window waits for its
     // tasks before it goes).
     void set_secrets(const SecretStore* secrets) { m_secrets = secrets; }
-    void set_executor_factory(ExecutorFactory factory) { m_factory = std::move(factory); }
-    void set_mapper_lister(MapperLister lister) { m_mapper_lister = std::move(lister); }
 
     // The node's menu tree "Node".
     ContextMenu build_node_context_menu(const QString& node_name, const Position& position);
