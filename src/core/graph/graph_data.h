@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@ class ContextsTable;
 class DocumentsMatchesParser;
 struct DocumentParsingJob;
 class PathsAndMatches;
+class RunControl;
 class GraphFiles;
 class GraphDocuments;
 class GraphQueries;
@@ -429,6 +431,12 @@ public:
     // Runs the task away from the interface thread and its completion on it. Here: at once, on the
     // calling thread; a failing task is logged and its completion not called.
     virtual void work_with_threads(GraphTask task);
+    // Runs a long computation that the caller waits for (a layout): `work` reads only what it was
+    // handed and reports its steps to the control. A host with a window runs it away from the
+    // interface thread behind a waiting box with its progress and "Отмена"; here it runs at once.
+    // A stop request ends it with RunCancelled, which reaches the caller; so does any other failure.
+    virtual void run_waiting(const QString& text, const QString& progress_label,
+                             const std::function<void(RunControl&)>& work);
     virtual std::optional<QString> create_merge_group_icon(const QStringList& paths);
     virtual std::optional<QString> create_group_icon(const QStringList& paths);
     // With a position the model stores it; without one a host with a canvas stores the node's place

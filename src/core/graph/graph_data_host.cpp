@@ -2,6 +2,8 @@
 
 #include "graph/graph_data.h"
 
+#include "common/run_control.h"
+
 #include "app_shell/logger.h"
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
@@ -82,6 +84,11 @@ void GraphData::set_status(const QString&, StatusCode) {}
 void GraphData::clear_status() {}
 std::optional<QString> GraphData::show_message_box(const MessageRequest&) { return std::nullopt; }
 void GraphData::work_with_threads(GraphTask task) { run_task_now(task); }
+
+void GraphData::run_waiting(const QString&, const QString&, const std::function<void(RunControl&)>& work) {
+    RunControl control;
+    work(control);
+}
 std::optional<QString> GraphData::create_merge_group_icon(const QStringList&) { return std::nullopt; }
 std::optional<QString> GraphData::create_group_icon(const QStringList&) { return std::nullopt; }
 std::optional<PathParameters> GraphData::get_path_parameters() { return std::nullopt; }

@@ -5,6 +5,7 @@
 #include "graph/graph_data.h"
 
 #include "app_shell/logger.h"
+#include "common/run_control.h"
 #include "graph/formatting_rules.h"
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
@@ -154,8 +155,19 @@ void GraphData::redistribute_nodes(const QString& layout) {
         spacing = std::max({spacing, rooms.back().width, rooms.back().height});
     }
 
-    if (const auto positions = lay_out(layout, input, scale, centre, spacing))
-        place_separated(input, *positions, rooms);
+    // The geometry runs on the copy `input`, so a host may compute it away from the interface thread.
+    std::optional<LayoutPositions> positions;
+    try {
+        run_waiting(QString::fromUtf8(graph_messages::REDISTRIBUTING) + layout,
+                    QString::fromUtf8(graph_messages::LAYOUT_STEPS), [&](RunControl& control) {
+                        positions = lay_out(layout, input, scale, centre, spacing, &control);
+                    });
+    } catch (const RunCancelled&) {
+        log().info("Redistribution cancelled, nodes stay where they are");
+        set_status(QString::fromUtf8(graph_messages::REDISTRIBUTION_CANCELLED), StatusCode::GREEN);
+        return;
+    }
+    if (positions) place_separated(input, *positions, rooms);
 
     set_status(QString::fromUtf8(graph_messages::REDISTRIBUTED), StatusCode::GREEN);
     if (m_settings.flag(graph_settings::AUTO_FORMATTING)) auto_format_nodes();

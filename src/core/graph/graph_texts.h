@@ -138,6 +138,9 @@ namespace korval::graph_messages {
 
 inline constexpr const char* REDISTRIBUTING = "Перераспределение вершин: ";
 inline constexpr const char* REDISTRIBUTED = "Вершины перераспределены";
+// A layout stopped by the user: the nodes keep their places.
+inline constexpr const char* REDISTRIBUTION_CANCELLED = "Перераспределение отменено";
+inline constexpr const char* LAYOUT_STEPS = "Шагов выполнено";
 inline constexpr const char* FORMATTING = "Автоматическое форматирование вершин";
 inline constexpr const char* FORMATTED = "Автоматическое форматирование вершин завершено";
 

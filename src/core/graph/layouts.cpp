@@ -44,11 +44,11 @@ LayoutPositions shell_layout(const LayoutGraph& graph, double scale, Position ce
 }
 
 std::optional<LayoutPositions> lay_out(const QString& layout, const LayoutGraph& graph, double scale,
-                                       Position centre, double spacing) {
+                                       Position centre, double spacing, const RunControl* control) {
     const QByteArray name = layout.toUtf8();
-    if (name == graph_layouts::CENTRAL) return force_directed_layout(graph, scale, centre);
+    if (name == graph_layouts::CENTRAL) return force_directed_layout(graph, scale, centre, 1, control);
     if (name == graph_layouts::CIRCULAR) return circular_layout(graph, scale, centre, spacing);
-    if (name == graph_layouts::ISLAND) return kamada_kawai_layout(graph, scale, centre);
+    if (name == graph_layouts::ISLAND) return kamada_kawai_layout(graph, scale, centre, 1, control);
     if (name == graph_layouts::CONCENTRIC) return shell_layout(graph, scale, centre, spacing);
     if (name == graph_layouts::HIERARCHICAL) return hierarchy_pos(graph, std::max(150.0, spacing), 250.0, centre, true);
     return std::nullopt;

@@ -15,6 +15,8 @@
 
 namespace korval {
 
+class RunControl;
+
 // Layout weights: an ordinary link, and a short link that keeps weakly linked nodes near their neighbour.
 inline constexpr double LONG_LINK_WEIGHT = 5.0;
 inline constexpr double SHORT_LINK_WEIGHT = 1.0;
@@ -50,14 +52,18 @@ using LayoutPositions = std::vector<std::optional<Position>>;
 // The spread of a layout of `laid_out` vertices (the virtual root included).
 double layout_scale(std::size_t laid_out);
 
+// The iterative layouts take an optional run control: they report their steps to it and end with
+// RunCancelled when it asks them to stop.
+
 // Fruchterman–Reingold with optimal distance 1, the weights as attraction, seeded random start;
 // rescaled so the farthest coordinate is `scale` from the centre.
 LayoutPositions force_directed_layout(const LayoutGraph& graph, double scale, Position centre,
-                                      unsigned seed = 1);
+                                      unsigned seed = 1, const RunControl* control = nullptr);
 // Kamada–Kawai with the weights as target distances (path lengths), started from the force-directed
 // picture and rescaled like it. Parts the root does not reach are hung from it by a long link. Above
 // 3,000 vertices its tables would take too much memory: the force-directed picture is kept.
-LayoutPositions kamada_kawai_layout(const LayoutGraph& graph, double scale, Position centre, unsigned seed = 1);
+LayoutPositions kamada_kawai_layout(const LayoutGraph& graph, double scale, Position centre, unsigned seed = 1,
+                                    const RunControl* control = nullptr);
 // Evenly on one circle of radius `scale`, in vertex order, the root taking the last place. With a
 // `spacing` (the room one node needs), the circle is widened until neighbours on it are that far
 // apart in both directions, so their boxes never overlap.
@@ -79,6 +85,6 @@ int hierarchy_block_columns(int leaves);
 // one node needs (its box and border): the circles widen to it and the hierarchy's columns are at
 // least that wide, so boxes in one row never touch.
 std::optional<LayoutPositions> lay_out(const QString& layout, const LayoutGraph& graph, double scale,
-                                       Position centre, double spacing = 0.0);
+                                       Position centre, double spacing = 0.0, const RunControl* control = nullptr);
 
 }  // namespace korval

@@ -3,6 +3,8 @@
 
 #include "graph/layouts.h"
 
+#include "common/run_control.h"
+
 // Boost's all-pairs shortest paths trips GCC's uninitialised-value analysis on optional iterators.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -137,8 +139,24 @@ struct GridRepulsionPairs {
     }
 };
 
+// Boost's linear cooling, asked once per iteration: there the run may be stopped and its progress told.
+struct WatchedCooling {
+    boost::linear_cooling<double> cooling;
+    const RunControl* control;
+    int iteration = 0;
+
+    double operator()() {
+        if (control) {
+            control->throw_if_cancelled();
+            control->report(iteration, FORCE_ITERATIONS, {});
+        }
+        ++iteration;
+        return cooling();
+    }
+};
+
 // Force-directed positions in unit coordinates (optimal distance 1), from a seeded random start.
-std::vector<Point> force_directed_points(const BoostGraph& graph, unsigned seed) {
+std::vector<Point> force_directed_points(const BoostGraph& graph, unsigned seed, const RunControl* control) {
     const std::size_t count = boost::num_vertices(graph);
     // An area of one square per vertex makes Boost's optimal distance k exactly 1.
     const double side = std::sqrt(static_cast<double>(count));
@@ -155,7 +173,7 @@ std::vector<Point> force_directed_points(const BoostGraph& graph, unsigned seed)
     GridRepulsionPairs<decltype(position), decltype(displacement)> pairs{position, displacement, side, 2.0};
     boost::fruchterman_reingold_force_directed_layout(
         graph, position, topology, WeightedAttraction{}, boost::square_distance_repulsive_force{}, pairs,
-        boost::linear_cooling<double>(FORCE_ITERATIONS, side / 10.0), displacement);
+        WatchedCooling{boost::linear_cooling<double>(FORCE_ITERATIONS, side / 10.0), control}, displacement);
     return points;
 }
 
@@ -173,17 +191,25 @@ using EnergyPlane = boost::square_topology<Random>;
 
 // Stops Boost's Kamada–Kawai: a vertex is moved until its pull is small or a few Newton steps are
 // done; the whole run ends when no vertex pulls noticeably or the move budget is spent.
+// Between moves the run may be stopped and its progress told (moves of the budget).
 struct EnergyDone {
     double tolerance;
     std::size_t max_moves;
     int max_newton_steps;
+    const RunControl* control = nullptr;
     std::size_t moves = 0;
     int newton_steps = 0;
 
     template <typename Graph>
     bool operator()(double pull, typename boost::graph_traits<Graph>::vertex_descriptor, const Graph&,
                     bool whole_layout) {
-        if (whole_layout) return !(pull >= tolerance) || ++moves > max_moves;
+        if (whole_layout) {
+            if (control) {
+                control->throw_if_cancelled();
+                if (moves % 64 == 0) control->report(static_cast<int>(moves), static_cast<int>(max_moves), {});
+            }
+            return !(pull >= tolerance) || ++moves > max_moves;
+        }
         if (!(pull >= tolerance) || ++newton_steps >= max_newton_steps) {
             newton_steps = 0;
             return true;
@@ -233,19 +259,21 @@ void connect_to_root(BoostGraph& graph) {
 
 }  // namespace
 
-LayoutPositions force_directed_layout(const LayoutGraph& graph, double scale, Position centre, unsigned seed) {
+LayoutPositions force_directed_layout(const LayoutGraph& graph, double scale, Position centre, unsigned seed,
+                                      const RunControl* control) {
     const BoostGraph boost_graph = to_boost(graph);
-    return rescaled(force_directed_points(boost_graph, seed), scale, centre);
+    return rescaled(force_directed_points(boost_graph, seed, control), scale, centre);
 }
 
-LayoutPositions kamada_kawai_layout(const LayoutGraph& graph, double scale, Position centre, unsigned seed) {
+LayoutPositions kamada_kawai_layout(const LayoutGraph& graph, double scale, Position centre, unsigned seed,
+                                    const RunControl* control) {
     BoostGraph boost_graph = to_boost(graph);
     const std::size_t count = boost::num_vertices(boost_graph);
     connect_to_root(boost_graph);
 
     // Start from the force-directed picture, stretched to the links' target lengths: with a capped
     // number of moves a large graph then ends near a good picture instead of near a ring.
-    std::vector<Point> points = force_directed_points(boost_graph, seed);
+    std::vector<Point> points = force_directed_points(boost_graph, seed, control);
     if (count < 2 || count > ENERGY_MAX_VERTICES) return rescaled(std::move(points), scale, centre);
     double target = 0.0;
     double current = 0.0;
@@ -264,7 +292,7 @@ LayoutPositions kamada_kawai_layout(const LayoutGraph& graph, double scale, Posi
     const std::vector<Point> start = points;
     auto position = boost::make_iterator_property_map(points.begin(), boost::get(boost::vertex_index, boost_graph));
     const EnergyPlane topology;
-    EnergyDone done{1e-2, energy_move_budget(count), 3};
+    EnergyDone done{1e-2, energy_move_budget(count), 3, control};
     const bool solved = boost::kamada_kawai_spring_layout(
         boost_graph, position, boost::get(boost::edge_weight, boost_graph), topology, boost::edge_length(1.0), done,
         1.0, boost::get(boost::vertex_index, boost_graph));

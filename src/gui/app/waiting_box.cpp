@@ -46,10 +46,17 @@ WaitingBox::WaitingBox(const QString& text, QWidget* parent, bool paint_now)
     if (paint_now) QApplication::processEvents();
 }
 
+void WaitingBox::make_modal() {
+    // Modality is taken when a window is shown.
+    m_box->hide();
+    m_box->setWindowModality(Qt::ApplicationModal);
+    m_box->show();
+}
+
 void WaitingBox::show_text() {
     QStringList lines;
     if (!m_progress.isEmpty()) lines << m_progress;
-    if (m_stopping) lines << STOPPING;
+    if (m_stopping) lines << (m_stopping_text.isEmpty() ? STOPPING : m_stopping_text);
     m_box->setText(lines.isEmpty() ? m_text : m_text + "\n\n" + lines.join('\n'));
 }
 

@@ -30,6 +30,10 @@ public:
     void set_progress(int done, int total);
     // What the progress counts, when not documents.
     void set_progress_label(const QString& label) { m_progress_label = label; }
+    // What the box says once "Отмена" is pressed, when the run does not stop after a document.
+    void set_stopping_text(const QString& text) { m_stopping_text = text; }
+    // Takes the input of every other window while it is shown (for a run the interface waits for).
+    void make_modal();
     // The same from any thread: shown when the interface thread next handles events. Lines still on
     // their way when the box goes are dropped; no thread may call it once the box is being destroyed.
     void post_progress(int done, int total);
@@ -49,6 +53,7 @@ private:
     QString m_text;
     QString m_progress;
     QString m_progress_label = QStringLiteral("Обработано документов");
+    QString m_stopping_text;
     bool m_stopping = false;
     bool m_paint_now = true;
 };

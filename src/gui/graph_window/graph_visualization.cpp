@@ -307,17 +307,13 @@ void GraphVisualization::work_with_threads(GraphTask task) {
 
     connect(carrier, &WorkerSignals::result, this, [this, raw] {
         if (m_closed) return;
-        const std::function<void()> apply = raw->take_result();
+        std::function<void()> apply = raw->take_result();
         if (!apply) return;
-        try {
-            apply();
-        } catch (const std::exception& failure) {
-            log().error(percent_format("Worker error: %s", {failure.what()}));
-            task_failed(QStringLiteral("result"), QString::fromUtf8(failure.what()));
-        } catch (...) {
-            log().error("Worker error: unknown failure");
-            task_failed(QStringLiteral("result"), QString());
+        if (m_waiting_depth > 0) {
+            m_deferred_results.push_back(std::move(apply));
+            return;
         }
+        apply_result(apply);
     });
     connect(carrier, &WorkerSignals::status, this, [this](const QString& text) {
         if (!m_closed) set_status(text);
@@ -339,6 +335,27 @@ void GraphVisualization::work_with_threads(GraphTask task) {
     if (status) set_status(*status, StatusCode::YELLOW);
     if (raw->task().control) open_task_box(raw, raw->task().control, raw->task().waiting_text);
     m_thread_pool.start(Worker::runnable(std::move(worker)));
+}
+
+void GraphVisualization::apply_result(const std::function<void()>& apply) {
+    try {
+        apply();
+    } catch (const std::exception& failure) {
+        log().error(percent_format("Worker error: %s", {failure.what()}));
+        task_failed(QStringLiteral("result"), QString::fromUtf8(failure.what()));
+    } catch (...) {
+        log().error("Worker error: unknown failure");
+        task_failed(QStringLiteral("result"), QString());
+    }
+}
+
+void GraphVisualization::apply_deferred_results() {
+    // In order of arrival; a result may start another wait, which holds back what follows it.
+    while (!m_closed && m_waiting_depth == 0 && !m_deferred_results.empty()) {
+        const std::function<void()> apply = std::move(m_deferred_results.front());
+        m_deferred_results.erase(m_deferred_results.begin());
+        apply_result(apply);
+    }
 }
 
 void GraphVisualization::task_cancelled() {

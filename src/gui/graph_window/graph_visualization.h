@@ -84,6 +84,11 @@ public:
 
     // ---- Worker threads ----
     void work_with_threads(GraphTask task) override;
+    // The work runs on its own thread while the interface waits: input is held back, and after a
+    // moment a modal waiting box shows the progress and offers "Отмена". Results of other tasks that
+    // arrive meanwhile are applied once the wait is over, so the graph does not change under it.
+    void run_waiting(const QString& text, const QString& progress_label,
+                     const std::function<void(RunControl&)>& work) override;
 
     // ---- Questions and choosers (through the prompter) ----
     std::optional<QString> show_message_box(const MessageRequest& request) override;
@@ -155,6 +160,8 @@ private:
     void task_failed(const QString& kind, const QString& value);
     void task_cancelled();
     void drop_worker(Worker* worker);
+    void apply_result(const std::function<void()>& apply);
+    void apply_deferred_results();
     // The waiting box of a task that reads documents (progress and "Отмена"), closed when it ends.
     void open_task_box(Worker* worker, const std::shared_ptr<RunControl>& control, const QString& text);
     void close_task_box(Worker* worker);
@@ -167,6 +174,9 @@ private:
         std::unique_ptr<WaitingBox> box;
     };
     std::map<Worker*, TaskBox> m_task_boxes;
+    // Waits of run_waiting under way, and the task results held back until the last one ends.
+    int m_waiting_depth = 0;
+    std::vector<std::function<void()>> m_deferred_results;
     std::unique_ptr<QMainWindow> m_root_window;
     QMdiArea* m_mdi_area = nullptr;
     QMdiArea* m_mdi_area1 = nullptr;

@@ -1,5 +1,7 @@
 #include "layout_fixture.h"
 
+#include "common/run_control.h"
+
 #include <QMap>
 #include <QSet>
 
@@ -275,6 +277,68 @@ TEST(ForceLayouts, CopeWithPartsTheRootDoesNotReach) {
             EXPECT_TRUE(std::isfinite(at->x) && std::isfinite(at->y));
         }
     }
+}
+
+TEST(ForceLayouts, ReportTheirStepsAndStopWhenAsked) {
+    LayoutGraph input;
+    for (int i = 0; i < 40; ++i) {
+        input.names.push_back(QString::number(i));
+        if (i > 0) input.edges.push_back({i - 1, i, LONG_LINK_WEIGHT});
+        input.root_links.push_back(i);
+    }
+    for (const QString& layout : {CENTRAL, ISLAND}) {
+        SCOPED_TRACE(layout.toStdString());
+        RunControl watched;
+        std::vector<std::pair<int, int>> steps;
+        watched.set_progress([&](int done, int total, const QString&) { steps.emplace_back(done, total); });
+        const auto places = lay_out(layout, input, 100, {}, 0.0, &watched);
+        ASSERT_TRUE(places.has_value());
+        EXPECT_EQ(places->size(), 40u);
+        ASSERT_FALSE(steps.empty());
+        for (const auto& [done, total] : steps) {
+            EXPECT_GE(done, 0);
+            EXPECT_LE(done, total);
+        }
+        // The same picture with or without a control.
+        EXPECT_EQ(*places, *lay_out(layout, input, 100, {}));
+
+        RunControl stopped;
+        stopped.cancel();
+        EXPECT_THROW(lay_out(layout, input, 100, {}, 0.0, &stopped), RunCancelled);
+    }
+}
+
+// A host whose user presses "Отмена" as soon as the layout starts.
+class CancellingHost : public LayoutHost {
+public:
+    using LayoutHost::LayoutHost;
+    void run_waiting(const QString& text, const QString& label, const std::function<void(RunControl&)>& work) override {
+        waits.push_back(text + " / " + label);
+        RunControl control;
+        control.cancel();
+        work(control);
+    }
+    QStringList waits;
+};
+
+TEST(LayoutCancel, LeavesEveryNodeWhereItWas) {
+    SettingsStore store;
+    CancellingHost graph(store.view());
+    add_found(graph, "a");
+    add_found(graph, "b", "a");
+    add_found(graph, "c", "a");
+    graph.update_node_position("a", Position{1, 2});
+    graph.update_node_position("b", Position{3, 4});
+    graph.update_node_position("c", Position{5, 6});
+    for (const QString& layout : {CENTRAL, ISLAND}) {
+        graph.redistribute_nodes(layout);
+        EXPECT_EQ(graph.get_node("a")->position(), (Position{1, 2}));
+        EXPECT_EQ(graph.get_node("b")->position(), (Position{3, 4}));
+        EXPECT_EQ(graph.get_node("c")->position(), (Position{5, 6}));
+        EXPECT_EQ(graph.statuses().back().text, "Перераспределение отменено");
+    }
+    EXPECT_EQ(graph.waits, (QStringList{"Перераспределение вершин: " + CENTRAL + " / Шагов выполнено",
+                                        "Перераспределение вершин: " + ISLAND + " / Шагов выполнено"}));
 }
 
 TEST_F(LayoutTest, TheRootNeverEntersTheGraphEvenUnderAUsersNodeOfItsName) {

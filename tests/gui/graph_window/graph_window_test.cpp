@@ -38,6 +38,7 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -309,6 +310,59 @@ TEST_F(GraphWindowTest, DocumentTaskShowsProgressInItsBoxAndStopsOnCancel) {
     ASSERT_EQ(prompter->boxes.size(), 1u);
     EXPECT_EQ(prompter->boxes[0].text, "Выполнение отменено пользователем. Результаты прерванной задачи на схему не добавлены.");
     EXPECT_EQ(window->status_line()->toPlainText(), "Выполнение отменено");
+}
+
+// A long computation the window waits for (a layout): after a moment a modal box shows its steps and
+// "Отмена" stops it; a task result that comes in meanwhile is applied only once the wait is over.
+TEST_F(GraphWindowTest, WaitedWorkShowsAModalBoxStopsOnCancelAndHoldsOtherResultsBack) {
+    auto window = make_window();
+    std::atomic<bool> other_done = false;
+    TypedGraphTask<int> other;
+    other.work = [](TaskReporter&) { return 1; };
+    other.done = [&](int) { other_done = true; };
+
+    QPointer<QMessageBox> seen;
+    bool applied_during_wait = false;
+    bool stopped = false;
+    QTimer clicker;
+    clicker.setInterval(20);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget);
+                box && box->isVisible() && box->objectName() == "waiting_box" && box->text().contains(" из 500")) {
+                seen = box;
+                applied_during_wait = other_done.load();
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    if (button->text() == "Отмена") button->click();
+                clicker.stop();
+            }
+    });
+    clicker.start();
+    try {
+        window->run_waiting("Перераспределение вершин: тест", "Шагов выполнено", [&](RunControl& control) {
+            QMetaObject::invokeMethod(window.get(), [&] { window->work_with_threads(std::move(other)); },
+                                      Qt::QueuedConnection);
+            const QDeadlineTimer deadline(30000);
+            for (int step = 0; step < 500 && !deadline.hasExpired(); ++step) {
+                control.throw_if_cancelled();
+                control.report(step, 500, {});
+                QThread::msleep(20);
+            }
+        });
+    } catch (const RunCancelled&) {
+        stopped = true;
+    }
+    EXPECT_TRUE(stopped);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(seen->text().startsWith("Перераспределение вершин: тест\n\nШагов выполнено: "));
+    EXPECT_FALSE(applied_during_wait);
+    ASSERT_TRUE(wait_for([&] { return other_done.load(); }));
+    EXPECT_TRUE(!seen || !seen->isVisible());
+
+    // A short wait shows no box and hands back the work's own failure.
+    EXPECT_THROW(window->run_waiting("x", "y", [](RunControl&) { throw std::runtime_error("сбой"); }),
+                 std::runtime_error);
 }
 
 TEST_F(GraphWindowTest, DocumentsThatCannotBeReadAreCountedInOneMessage) {
