@@ -95,15 +95,19 @@ QStringList GraphQueries::attribute_names(const QString& node_name) const {
     return names;
 }
 
-void GraphQueries::add_node_leaf(ContextMenu& menu, const QString& name) {
+void GraphQueries::add_node_leaf(ContextMenu& menu, const QString& name, QHash<QString, QString>& tooltips) {
     ContextAction& action = menu.add_action(cut_label(name), [this, name] { m_data.show_node_card(name); });
-    action.set_tooltip(m_data.get_formated_node_data(name, true, true));
+    // A node is listed under many submenus; its text is formatted once.
+    auto tooltip = tooltips.find(name);
+    if (tooltip == tooltips.end()) tooltip = tooltips.insert(name, m_data.get_formated_node_data(name, true, true));
+    action.set_tooltip(*tooltip);
     menu.set_tooltips_visible(true);
 }
 
 void GraphQueries::add_group_content(const QString& group, ContextMenu& content) {
     const QStringList members = m_data.existing_members(group);
     const QSet<QString> inside(members.begin(), members.end());
+    QHash<QString, QString> tooltips;
     auto is_group = [this](const QString& name) {
         const ModifiedNode* node = m_data.get_node(name);
         return !node || node->is_group();
@@ -118,7 +122,7 @@ void GraphQueries::add_group_content(const QString& group, ContextMenu& content)
 
     ContextMenu& all = content.add_menu(QStringLiteral("Все"));
     all.set_tooltips_visible(true);
-    for (const QString& member : members) add_node_leaf(all, member);
+    for (const QString& member : members) add_node_leaf(all, member, tooltips);
 
     // Outside node → the members it points to; member → the outside nodes it points to.
     OrderedMap<QString, QStringList> incoming;
@@ -133,12 +137,12 @@ void GraphQueries::add_group_content(const QString& group, ContextMenu& content)
     ContextMenu& in_menu = content.add_menu(QStringLiteral("Входящие"));
     for (const auto& [outside, targets] : incoming) {
         ContextMenu& sub = in_menu.add_menu(cut_label(outside));
-        for (const QString& target : targets) add_node_leaf(sub, target);
+        for (const QString& target : targets) add_node_leaf(sub, target, tooltips);
     }
     ContextMenu& out_menu = content.add_menu(QStringLiteral("Исходящие"));
     for (const auto& [member, targets] : outgoing) {
         ContextMenu& sub = out_menu.add_menu(cut_label(member));
-        for (const QString& target : targets) add_node_leaf(sub, target);
+        for (const QString& target : targets) add_node_leaf(sub, target, tooltips);
     }
 
     ContextMenu& icons = content.add_menu(QStringLiteral("Имя ICON"));
@@ -167,7 +171,7 @@ void GraphQueries::add_group_content(const QString& group, ContextMenu& content)
             ContextMenu& per_member = edge_relevance.add_menu(cut_label(member));
             for (const auto& [level, neighbours] : neighbours_by_relevance) {
                 ContextMenu& sub = per_member.add_menu(level);
-                for (const QString& neighbor : neighbours) add_node_leaf(sub, neighbor);
+                for (const QString& neighbor : neighbours) add_node_leaf(sub, neighbor, tooltips);
             }
         }
 
@@ -180,11 +184,11 @@ void GraphQueries::add_group_content(const QString& group, ContextMenu& content)
     }
     for (auto& [icon, named] : by_icon) {
         ContextMenu& sub = icons.add_menu(cut_label(icon));
-        for (const QString& member : named) add_node_leaf(sub, member);
+        for (const QString& member : named) add_node_leaf(sub, member, tooltips);
     }
     for (const auto& [level, named] : by_relevance) {
         ContextMenu& sub = relevance.add_menu(level);
-        for (const QString& member : named) add_node_leaf(sub, member);
+        for (const QString& member : named) add_node_leaf(sub, member, tooltips);
     }
     ContextMenu& fields_menu = content.add_menu(QStringLiteral("Поля"));
     for (auto& [field, values] : fields) {
@@ -192,7 +196,7 @@ void GraphQueries::add_group_content(const QString& group, ContextMenu& content)
         for (auto& [value, named] : values) {
             ContextMenu& sub = per_field.add_menu(cut_label(value));
             sort_names(named);
-            for (const QString& member : named) add_node_leaf(sub, member);
+            for (const QString& member : named) add_node_leaf(sub, member, tooltips);
         }
     }
 }

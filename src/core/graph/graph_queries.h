@@ -9,6 +9,7 @@
 #include "sources/query.h"
 #include "sources/query_executor.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -113,7 +114,7 @@ private:
     QString menu_type(const QString& node_name) const;
     QStringList attribute_names(const QString& node_name) const;
     void add_group_content(const QString& group, ContextMenu& content);
-    void add_node_leaf(ContextMenu& menu, const QString& name);
+    void add_node_leaf(ContextMenu& menu, const QString& name, QHash<QString, QString>& tooltips);
     void add_run_entries(const QString& node_name, const QString& type, ContextMenu& run, bool create_nodes);
     std::shared_ptr<const Query> make_template_entry(const std::string& section, const std::string& name,
                                                      const nlohmann::ordered_json& record, const QString& type,
