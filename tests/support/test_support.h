@@ -25,6 +25,13 @@ QString fixture(const QString& name);
 // The first sheet of a workbook, one "cell|cell|..." text per row (cells as the reader gives them).
 QStringList sheet_rows(const QString& path);
 
+// Whether SQLCipher can be loaded: not in a sanitizer build, whose runtime refuses RTLD_DEEPBIND.
+#ifdef KORVAL_INSTRUMENTED
+inline constexpr bool CIPHER_LOADABLE = false;
+#else
+inline constexpr bool CIPHER_LOADABLE = true;
+#endif
+
 }  // namespace korval::test
 
 // Readable failure messages for Qt strings.

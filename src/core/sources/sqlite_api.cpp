@@ -44,6 +44,12 @@ using EngineLoad = LibraryLoad<SqliteApi>;
 
 EngineLoad load_engine(const std::string& library) {
     EngineLoad result;
+#ifdef KORVAL_INSTRUMENTED
+    // The sanitizers' runtime ends the process on a RTLD_DEEPBIND load; without it the library's
+    // calls would land in the linked plain engine. Instrumented builds go without encryption.
+    result.why = "SQLCipher is not loaded in an instrumented (sanitizer) build: " + library;
+    return result;
+#endif
     // Its own symbol scope first (DEEPBIND) and nothing exported to the process (LOCAL): the library's
     // calls to sqlite3_* stay inside it instead of landing in the linked plain engine.
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);

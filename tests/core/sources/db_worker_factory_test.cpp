@@ -1,6 +1,7 @@
 #include "sources/db_worker_factory.h"
 #include "sources/sqlite_api.h"
 #include "sources/sqlite_cipher_worker.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,12 @@ namespace {
 TEST(DBWorkerFactory, MissingClientsAreNamed) {
     std::string why;
     EXPECT_EQ(SqliteApi::load("libsqlcipher-absent.so.0", &why), nullptr);
-    EXPECT_NE(why.find("SQLCipher library is not installed"), std::string::npos) << why;
-    EXPECT_NE(SqliteApi::cipher(), nullptr);
+    EXPECT_NE(why.find(test::CIPHER_LOADABLE ? "SQLCipher library is not installed" : "SQLCipher is not loaded"),
+              std::string::npos)
+        << why;
+    if (test::CIPHER_LOADABLE) {
+        EXPECT_NE(SqliteApi::cipher(), nullptr);
+    }
 
     const nlohmann::ordered_json oracle = {{"Адрес сервера", "db:1521"}, {"Название БД", "orcl"},
                                            {"Имя пользователя", "u"}, {"Пароль", "p"},

@@ -46,6 +46,7 @@ std::string names(SQLiteWorker& worker) {
 class SQLiteCipherWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!test::CIPHER_LOADABLE) GTEST_SKIP() << "SQLCipher is not loaded in a sanitizer build";
         std::string why;
         if (!SQLiteCipherWorker::available(&why)) GTEST_FAIL() << why;
         SQLiteWorker plain(plain_settings(m_dir.file("plain.db")), 5);
