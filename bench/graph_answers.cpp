@@ -1,5 +1,6 @@
-// Turning answer rows (100, 200 and 400 source nodes, 50 rows each over five types) into nodes, links
-// and type groups: the cost should follow the rows, not grow with their square.
+// Turning answer rows (100, 200 and 400 source nodes, 50 rows each over five types; and 10,000 rows
+// from 100 sources) into nodes, links and type groups: the cost should follow the rows, not grow with
+// their square.
 
 #include "graph_bench.h"
 #include "graph/daemon_graph.h"
@@ -13,16 +14,15 @@ namespace {
 using korval::DaemonGraph;
 using nlohmann::ordered_json;
 
-constexpr int ROWS = 50;
 const char* const TYPES[] = {"ФИО", "Компания", "Адрес", "Номер телефона", "E-mail"};
 
-ordered_json answers(int sources) {
+ordered_json answers(int sources, int rows_per_source) {
     ordered_json all = ordered_json::object();
     for (int s = 0; s < sources; ++s) {
         ordered_json types = ordered_json::object();
-        for (int r = 0; r < ROWS; ++r) {
+        for (int r = 0; r < rows_per_source; ++r) {
             const char* type = TYPES[r % 5];
-            types[type].push_back({{"TAG", "Объект " + std::to_string(s * ROWS + r)}, {"RELEVANCE", "0.6"},
+            types[type].push_back({{"TAG", "Объект " + std::to_string(s * rows_per_source + r)}, {"RELEVANCE", "0.6"},
                                    {"EDGE_TEXT", "связь"}, {"Телефон", "+7 495 " + std::to_string(1000000 + r)}});
         }
         all["Источник " + std::to_string(s)]["SQLite"] = std::move(types);
@@ -33,7 +33,8 @@ ordered_json answers(int sources) {
 void BM_AnswersToNodes(benchmark::State& state) {
     korval::bench::BenchSettings settings;
     const int sources = static_cast<int>(state.range(0));
-    const ordered_json rows = answers(sources);
+    const int per_source = static_cast<int>(state.range(1));
+    const ordered_json rows = answers(sources, per_source);
     for (auto _ : state) {
         state.PauseTiming();
         auto graph = std::make_unique<DaemonGraph>(settings.view());
@@ -44,8 +45,14 @@ void BM_AnswersToNodes(benchmark::State& state) {
         graph.reset();
         state.ResumeTiming();
     }
-    state.counters["rows"] = sources * ROWS;
+    state.counters["rows"] = sources * per_source;
 }
-BENCHMARK(BM_AnswersToNodes)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnswersToNodes)
+    ->Args({100, 50})
+    ->Args({200, 50})
+    ->Args({400, 50})
+    ->Args({100, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

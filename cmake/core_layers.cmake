@@ -11,7 +11,7 @@ set(KORVAL_LAYER_documents common app_shell)
 set(KORVAL_LAYER_sources common app_shell extraction)
 set(KORVAL_LAYER_search common app_shell extraction documents sources)
 set(KORVAL_LAYER_finance common app_shell extraction documents sources search)
-set(KORVAL_LAYER_graph common app_shell extraction documents sources search)
+set(KORVAL_LAYER_graph common menu app_shell extraction documents sources search)
 
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${CORE_DIR} ${CORE_DIR}/*)
 set(layered "")

@@ -13,8 +13,15 @@ struct SettingsStore {
     nlohmann::ordered_json settings = defaults();
     nlohmann::ordered_json fields = default_fields();
     nlohmann::ordered_json custom_types = nlohmann::ordered_json::object();
+    nlohmann::ordered_json sources = nlohmann::ordered_json::object();
+    nlohmann::ordered_json scripts = nlohmann::ordered_json::object();
 
-    GraphSettings view() { return GraphSettings(settings, fields, custom_types); }
+    GraphSettings view() {
+        GraphSettings view(settings, fields, custom_types);
+        view.set_sources(&sources);
+        view.set_scripts(&scripts);
+        return view;
+    }
 
     static nlohmann::ordered_json defaults() {
         nlohmann::ordered_json values = default_settings();

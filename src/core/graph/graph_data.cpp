@@ -5,6 +5,7 @@
 #include "documents/picture_formats.h"
 #include "graph/graph_documents.h"
 #include "graph/graph_files.h"
+#include "graph/graph_queries.h"
 #include "graph/paths_and_matches.h"
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
@@ -48,6 +49,7 @@ GraphData::GraphData(GraphSettings settings) : m_settings(settings) {
     m_paths_and_matches = std::make_unique<PathsAndMatches>(*this);
     m_files = std::make_unique<GraphFiles>(*this);
     m_documents = std::make_unique<GraphDocuments>(*this);
+    m_queries = std::make_unique<GraphQueries>(*this);
     const ordered_json& limits = m_settings.value(graph_settings::HIDE_NODE_LIMITS);
     if (limits.is_array() && limits.size() >= 2) {
         m_hide_by_relevance_limit = json_number(limits[0], 0.0);

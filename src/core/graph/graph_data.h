@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace korval {
@@ -41,6 +42,8 @@ class PathsAndMatches;
 class RunControl;
 class GraphFiles;
 class GraphDocuments;
+class GraphQueries;
+class ContextMenu;
 struct LayoutGraph;
 struct MatchesGraph;
 
@@ -378,6 +381,24 @@ public:
 
 private:
     std::unique_ptr<GraphDocuments> m_documents;
+
+public:
+    // ---- Queries from the graph (graph_queries.h) ----
+
+    GraphQueries& queries() { return *m_queries; }
+    // The node's menu tree "Node": attributes, type, documents, the templates and scripts of its type.
+    ContextMenu build_node_context_menu(const QString& node_name, const Position& position);
+    // Runs a template of section `query_type` for the nodes (absent: the selection; groups stand for
+    // their members) on a worker; the answers become nodes (`create_nodes`) or attributes.
+    void _run_external_query(const std::string& query_name, const std::optional<QStringList>& nodes_names,
+                             const std::string& query_type, bool create_nodes = true);
+    // Answers (node → kind → answer type → rows) merged into their nodes as attributes; returns the
+    // answered names.
+    QStringList get_attributes_from_query(const nlohmann::ordered_json& answers, bool overwrite = false,
+                                          bool show_status = true);
+
+private:
+    std::unique_ptr<GraphQueries> m_queries;
 
 public:
 

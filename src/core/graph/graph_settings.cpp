@@ -13,7 +13,21 @@ GraphSettings::GraphSettings(ordered_json& settings, ordered_json& fields, order
     : m_settings(&settings), m_fields(&fields), m_custom_types(&custom_types) {}
 
 GraphSettings::GraphSettings(UserSettings& settings)
-    : GraphSettings(settings.settings(), settings.fields(), settings.custom_types()) {}
+    : GraphSettings(settings.settings(), settings.fields(), settings.custom_types()) {
+    m_sources = &settings.sources();
+    m_scripts = &settings.scripts();
+}
+
+namespace {
+const ordered_json& empty_mapping() {
+    static const ordered_json empty = ordered_json::object();
+    return empty;
+}
+}  // namespace
+
+const ordered_json& GraphSettings::sources() const { return m_sources ? *m_sources : empty_mapping(); }
+
+const ordered_json& GraphSettings::scripts() const { return m_scripts ? *m_scripts : empty_mapping(); }
 
 const ordered_json& GraphSettings::value(const char* name) const {
     const ordered_json* found = json_find(*m_settings, name);

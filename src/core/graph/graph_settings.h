@@ -24,6 +24,12 @@ public:
     nlohmann::ordered_json& settings() const { return *m_settings; }
     nlohmann::ordered_json& fields() const { return *m_fields; }
     nlohmann::ordered_json& custom_types() const { return *m_custom_types; }
+    // The source sections (section name → fields and "SQL") and the scripts (name → record); empty
+    // mappings when the graph was made without them.
+    const nlohmann::ordered_json& sources() const;
+    const nlohmann::ordered_json& scripts() const;
+    void set_sources(const nlohmann::ordered_json* sources) { m_sources = sources; }
+    void set_scripts(const nlohmann::ordered_json* scripts) { m_scripts = scripts; }
 
     // A named setting; a missing one reads as its default (null when the setting has none).
     const nlohmann::ordered_json& value(const char* name) const;
@@ -44,6 +50,8 @@ private:
     nlohmann::ordered_json* m_settings;
     nlohmann::ordered_json* m_fields;
     nlohmann::ordered_json* m_custom_types;
+    const nlohmann::ordered_json* m_sources = nullptr;
+    const nlohmann::ordered_json* m_scripts = nullptr;
 };
 
 }  // namespace korval

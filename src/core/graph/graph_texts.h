@@ -54,6 +54,8 @@ namespace korval::graph_messages {
 inline constexpr const char* MISSING_ATTRIBUTE = "Несуществующий атрибут: ";
 inline constexpr const char* TASK_ERROR_TITLE = "Ошибка";
 inline constexpr const char* TASK_ERROR_TEXT = "При выполнении функции произошла ошибка. Выполнение отменено.";
+// The tool tip of an entry whose operation comes with a later version.
+inline constexpr const char* NOT_YET = "Будет доступно в следующей версии";
 
 }  // namespace korval::graph_messages
 
@@ -245,3 +247,26 @@ inline constexpr const char* EXTRACTING = "Извлечение реквизит
 inline constexpr const char* EXTRACTED_COUNT = "Извлечено %1 реквизитов";
 
 }  // namespace korval::document_texts
+
+// ---- Queries run from the graph ----
+
+namespace korval::query_settings {
+
+// Groups with more members show an empty "Содержимое" submenu.
+inline constexpr const char* GROUP_CONTENT_LIMIT = "Лимит вершин в группе для автообновления";
+inline constexpr const char* WEB_APPLICATION = "Начало запроса в веб-приложение";
+// The time limit of database connections and statements, in seconds.
+inline constexpr const char* ANSWER_TIME_LIMIT = "Лимит времени ожидания ответа СУБД (сек.)";
+inline constexpr const char* REGISTER = "register";
+
+}  // namespace korval::query_settings
+
+namespace korval::query_messages {
+
+// "%1": the query type, "%2": the template.
+inline constexpr const char* RUNNING = "Выполнение запросов к %1: %2";
+inline constexpr const char* PROCESSING_ATTRIBUTES = "Пожалуйста, подождите, идет обработка полученных данных из СУБД";
+// "%1": attributes added, "%2": nodes that received any.
+inline constexpr const char* ATTRIBUTES_DONE = "Атрибутов добавлено: %1\nКол-во вершин: %2";
+
+}  // namespace korval::query_messages

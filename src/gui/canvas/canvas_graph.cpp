@@ -526,6 +526,6 @@ void CanvasGraph::connection_key_press_event(const QString& first, const QString
 
 void CanvasGraph::show_edge_card(const QString&, const QString&) {}
 
-void CanvasGraph::node_context_menu(const QString&) {}
+void CanvasGraph::node_context_menu(const QString&, const QPoint&) {}
 
 }  // namespace korval

@@ -5,6 +5,8 @@
 #include "canvas/node_pictures.h"
 #include "graph/graph_data.h"
 
+#include <QPoint>
+
 #include <memory>
 
 namespace korval {
@@ -88,8 +90,9 @@ public:
     void connection_key_press_event(const QString& first, const QString& second);
     // The edge card; not built yet.
     virtual void show_edge_card(const QString& first, const QString& second);
-    // The node's menu on a right click; the node is selected already. Not built yet.
-    virtual void node_context_menu(const QString& name);
+    // The node's menu on a right click at a screen position; the node is selected already. Nothing
+    // here: the window shows it.
+    virtual void node_context_menu(const QString& name, const QPoint& screen_position);
     // The node's attributes (a group: its members) as tool-tip HTML, values escaped.
     QString node_tool_tip(const QString& name);
 

@@ -6,6 +6,7 @@
 #include "canvas/node_item.h"
 #include "canvas/node_label.h"
 
+#include <QCursor>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QKeyEvent>
@@ -295,7 +296,7 @@ void ModifiedFlowchart::end_batch() {
 void ModifiedFlowchart::node_pressed(NodeItem* item, bool right_button) {
     if (!item->isSelected()) set_selected({item}, true);
     item->setFocus();
-    if (right_button) m_graph->node_context_menu(item->full_name());
+    if (right_button) m_graph->node_context_menu(item->full_name(), QCursor::pos());
 }
 
 QString ModifiedFlowchart::node_tool_tip(NodeItem* item) { return m_graph->node_tool_tip(item->full_name()); }
@@ -377,7 +378,9 @@ void ModifiedFlowchart::right_clicked(QGraphicsItem* item, const QPointF& scene_
                                       const QPoint& screen_position) {
     for (QGraphicsItem* up = item; up; up = up->parentItem()) {
         if (up->type() == NodeItem::Type) {
-            node_pressed(static_cast<NodeItem*>(up), true);
+            auto* node = static_cast<NodeItem*>(up);
+            node_pressed(node, false);
+            m_graph->node_context_menu(node->full_name(), screen_position);
             return;
         }
         if (up->type() == EdgeItem::Type) {

@@ -9,6 +9,7 @@
 #include "search/documents_matches_parser.h"
 #include "search/results_texts.h"
 #include "common/object_types.h"
+#include "graph/graph_queries.h"
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
 #include "graph_window/autosave_keys.h"
@@ -48,6 +49,8 @@ GraphVisualization::GraphVisualization(GraphWindowInputs inputs)
     ParserOptions reader;
     reader.minimal_init = true;
     set_document_parser(std::make_shared<DocumentsMatchesParser>(m_inputs.search_settings, reader));
+    // Queries read "%" values from the window's store; the window outlives its tasks.
+    queries().set_secrets(&m_secrets);
     build_frame();
 }
 

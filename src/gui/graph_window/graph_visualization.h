@@ -27,6 +27,7 @@ class QKeyEvent;
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 class QMenuBar;
 class QMimeData;
 class QSplitter;
@@ -109,6 +110,10 @@ public:
     // The canvas background menu for a right click at a scene position: new nodes, grouping, and
     // the adding entries, which place what they add at that position.
     ContextMenu build_graph_context_menu(const Position& position);
+    // The node's menu at a screen position; the mapper's entries join its "Выполнить" submenu when
+    // they arrive, unless the menu has closed by then. Returns the menu shown.
+    QMenu* show_node_context_menu(const QString& name, const QPoint& screen_position);
+    void node_context_menu(const QString& name, const QPoint& screen_position) override;
     bool get_type_to_hide(const QString& type) override;
     void set_type_to_hide(const QString& type, bool state) override;
     QStringList types_checkboxes() const override;

@@ -1,6 +1,8 @@
 #pragma once
 // The literal texts of the graph window frame, in one place.
 
+#include "graph/graph_texts.h"
+
 namespace korval::window_texts {
 
 inline constexpr const char* DOCK_FILTERS = "Фильтры";
@@ -22,7 +24,7 @@ inline constexpr const char* BACKGROUND_YELLOW = "rgba(255, 255, 0, 0.5)";
 inline constexpr const char* BACKGROUND_RED = "rgba(255, 0, 0, 0.5)";
 inline constexpr const char* BACKGROUND_GREEN = "rgba(0, 255, 0, 0.5)";
 
-inline constexpr const char* NOT_YET = "Будет доступно в следующей версии";
+inline constexpr const char* NOT_YET = graph_messages::NOT_YET;
 
 inline constexpr const char* SETTING_SHOW_CANVAS = "Отображать схему";
 

@@ -129,6 +129,7 @@ GraphVisualization* Ui_MainWindow::draw_matches_graph() {
     GraphWindowInputs inputs = m_inputs.make_graph_window
                                    ? m_inputs.make_graph_window()
                                    : GraphWindowInputs(GraphSettings(live.settings, live.fields, live.custom_types), live);
+    if (!m_inputs.make_graph_window) inputs.settings.set_sources(&live.sources);
     inputs.start_graph = build_matches_graph(tables());
     inputs.files_paths = matches_graph_paths(inputs.start_graph, m_parser->names_with_paths());
     inputs.contexts_table = m_contexts_table;
