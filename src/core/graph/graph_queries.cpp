@@ -409,7 +409,9 @@ void GraphQueries::add_mapper_menu(const QString& node_name, ContextMenu& menu,
 }
 
 ExecutorEnvironment GraphQueries::environment() const {
-    ExecutorEnvironment environment;
+    // The authorities file and the programs' time limit are general settings; read here, on the
+    // interface thread, and handed to the worker with the rest.
+    ExecutorEnvironment environment = executor_environment_from_settings(m_data.settings().settings());
     environment.secrets = m_secrets;
     environment.temp_folder = utf8(temp_path());
     return environment;

@@ -1,6 +1,7 @@
 // The node's menu tree: its order, the templates of the node's type across sections, group content,
 // mapper entries, and answers merged as attributes.
 
+#include "app_shell/setting_names.h"
 #include "graph/graph_queries.h"
 #include "graph_fixture.h"
 #include "menu/context_menu.h"
@@ -278,6 +279,14 @@ TEST_F(NodeMenuTest, RunCopiesTheNodesOfTypesWithTheTemplate) {
     EXPECT_EQ(job.types[0].nodes[1].name, "Петров");
     EXPECT_FALSE(job.settings.contains("SQL"));
     EXPECT_EQ(job.timeout, 10);
+    // The general settings the executors follow travel with the job.
+    EXPECT_EQ(job.environment.ca_file, "");
+    EXPECT_EQ(job.environment.program_time_limit, 3600);
+    setting(setting_names::HTTPS_CA_FILE) = "/etc/korval/ca.pem";
+    setting(setting_names::PROGRAM_TIME_LIMIT) = 30;
+    const QueryJob tuned = graph.queries().prepare_query("b", {"Иванов"}, "Postgres");
+    EXPECT_EQ(tuned.environment.ca_file, "/etc/korval/ca.pem");
+    EXPECT_EQ(tuned.environment.program_time_limit, 30);
 }
 
 }  // namespace
