@@ -8,6 +8,7 @@
 #include "graph/graph_data.h"
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
+#include "sources/db_errors.h"
 #include "sources/query_types.h"
 
 #include <QSet>
@@ -46,8 +47,12 @@ ordered_json execute_query_job(const QueryJob& job, const ExecutorFactory& facto
             AnswerRows rows;
             try {
                 rows = executor->execute(node, params);
-            } catch (const QueryRunError& error) {
-                // One unreachable source or unusable request must not throw away the other nodes' answers.
+            } catch (const std::exception& error) {
+                // One unreachable source or unusable request must not throw away the other nodes'
+                // answers: a request that fails (QueryRunError) or a database connection that cannot
+                // be opened (DbConnectionError; one is opened per node) is that node's error row.
+                if (!dynamic_cast<const QueryRunError*>(&error) && !dynamic_cast<const DbConnectionError*>(&error))
+                    throw;
                 log().error("Query \"" + job.query_name + "\" failed for \"" + node.name + "\": " + error.what());
                 rows = ordered_json::array({database ? error_row(error.what()) : node_error_row(node.name, error.what())});
             }

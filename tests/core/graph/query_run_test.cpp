@@ -62,6 +62,30 @@ TEST_F(QueryRunTest, GroupSourceRunsOncePerMember) {
     EXPECT_EQ(status_texts().back(), "Обработка полученных данных завершена. 5 вершин добавлено.");
 }
 
+// A database that cannot be opened fails each node's connection: every source gets its own
+// "ОШИБКА" row instead of the whole run being dropped.
+TEST_F(QueryRunTest, DatabaseThatCannotBeOpenedGivesEachNodeItsErrorRow) {
+    ScratchDir dir;
+    const QString path = dir.file("not_a_database.db");
+    write_file(path, QByteArray("this is a text file, not a database, and it is long enough to tell"));
+    store.sources["SQLite"] = {{"Путь к файлу БД", path.toStdString()},
+                               {"Путь для резервного копирования", ""},
+                               {"Хранение архива, (дней)", ""}};
+    store.sources["SQLite"]["SQL"] = {
+        {"ИНН ЮЛ", {{"Директор", ordered_json::array({"select 1 as TAG", "ФИО", ordered_json::array(), "", ""})}}}};
+    add("7701", {}, "ИНН ЮЛ");
+    add("7702", {}, "ИНН ЮЛ");
+
+    graph._run_external_query("Директор", QStringList{"7701", "7702"}, "SQLite");
+
+    ASSERT_TRUE(graph.has_node("ОШИБКА"));
+    EXPECT_EQ(graph.get_node("ОШИБКА")->type(), "ВНИМАНИЕ");
+    EXPECT_NE(graph.get_edge("7701", "ОШИБКА"), nullptr);
+    EXPECT_NE(graph.get_edge("7702", "ОШИБКА"), nullptr);
+    EXPECT_NE(json_text(graph.get_node_data("ОШИБКА")["Error text"]).indexOf("Failed to open database"), -1);
+    EXPECT_EQ(status_texts().back(), "Обработка полученных данных завершена. 1 вершин добавлено.");
+}
+
 TEST_F(QueryRunTest, ConnectionFailureAtOneNodeKeepsTheOthersAnswers) {
     HttpTestServer server;
     server.route("/people", [](const HttpTestRequest& request) {
