@@ -23,6 +23,8 @@
 
 namespace korval {
 
+class RunControl;
+
 class GraphData;
 class SecretStore;
 
@@ -55,7 +57,10 @@ struct QueryJob {
 // Runs the job on the calling thread: node name → executor type → answer type → rows. One executor
 // per type; a node whose run fails with QueryRunError gets an error row and the others go on. Other
 // failures (a record that does not fit, an executor that cannot be made) end the run.
-nlohmann::ordered_json execute_query_job(const QueryJob& job, const ExecutorFactory& factory);
+// With a control: its stop request is looked at before each node (RunCancelled), and each node
+// answered is reported as one step of all the job's nodes.
+nlohmann::ordered_json execute_query_job(const QueryJob& job, const ExecutorFactory& factory,
+                                         const RunControl* control = nullptr);
 
 // The mapper's list for one node, prepared on the interface thread.
 struct MapperLookup {

@@ -5,6 +5,7 @@
 
 #include "app_shell/logger.h"
 #include "common/json_text.h"
+#include "common/run_control.h"
 #include "graph/graph_data.h"
 #include "graph/graph_texts.h"
 #include "graph/json_values.h"
@@ -33,9 +34,12 @@ std::string answer_type(const QueryParams& params) {
 
 }  // namespace
 
-ordered_json execute_query_job(const QueryJob& job, const ExecutorFactory& factory) {
+ordered_json execute_query_job(const QueryJob& job, const ExecutorFactory& factory, const RunControl* control) {
     ordered_json answers = ordered_json::object();
     const bool database = is_dbms_type(job.executor_type);
+    int total = 0;
+    for (const QueryJob::TypedNodes& typed : job.types) total += static_cast<int>(typed.nodes.size());
+    int done = 0;
     for (const QueryJob::TypedNodes& typed : job.types) {
         const QueryParams params =
             typed.params ? *typed.params : QueryParamsFactory::create(job.executor_type, job.query_name, typed.record, typed.type);
@@ -44,6 +48,7 @@ ordered_json execute_query_job(const QueryJob& job, const ExecutorFactory& facto
         const std::unique_ptr<AbstractQueryExecutor> executor =
             factory(job.executor_type, job.settings, job.timeout, job.environment);
         for (const QueryNode& node : typed.nodes) {
+            if (control) control->throw_if_cancelled();
             AnswerRows rows;
             try {
                 rows = executor->execute(node, params);
@@ -57,6 +62,7 @@ ordered_json execute_query_job(const QueryJob& job, const ExecutorFactory& facto
                 rows = ordered_json::array({database ? error_row(error.what()) : node_error_row(node.name, error.what())});
             }
             answers[node.name][job.executor_type][node_type] = std::move(rows);
+            if (control) control->report(++done, total, qtext(node.name));
         }
     }
     return answers;
@@ -137,9 +143,12 @@ void GraphQueries::_run_external_query(const std::string& query_name, const std:
         }
     }
 
+    // A run may ask many nodes of a slow service: the window shows how far it is and offers "Отмена"
+    // (nothing is drawn then).
+    auto control = std::make_shared<RunControl>();
     TypedGraphTask<ordered_json> task;
-    task.work = [job = prepare_query(query_name, nodes, query_type), factory = m_factory](TaskReporter&) {
-        return execute_query_job(job, factory);
+    task.work = [job = prepare_query(query_name, nodes, query_type), factory = m_factory, control](TaskReporter&) {
+        return execute_query_job(job, factory, control.get());
     };
     task.done = [this, members_to_group, create_nodes](ordered_json answers) {
         if (create_nodes) {
@@ -150,6 +159,9 @@ void GraphQueries::_run_external_query(const std::string& query_name, const std:
         }
     };
     task.status = QString::fromUtf8(query_messages::RUNNING).arg(qtext(query_type), qtext(query_name));
+    task.control = std::move(control);
+    task.waiting_text = *task.status;
+    task.progress_label = QString::fromUtf8(query_messages::NODES_DONE);
     m_data.work_with_threads(std::move(task));
 }
 

@@ -35,6 +35,8 @@ struct GraphTask {
     // stop, and nothing is applied.
     std::shared_ptr<RunControl> control{};
     QString waiting_text{};
+    // What the progress counts ("Обработано объектов"); empty: documents.
+    QString progress_label{};
 };
 
 template <typename Result>
@@ -56,6 +58,7 @@ struct TypedGraphTask {
     std::optional<QString> status{};
     std::shared_ptr<RunControl> control{};
     QString waiting_text{};
+    QString progress_label{};
 
     operator GraphTask() && {
         GraphTask task;
@@ -73,6 +76,7 @@ struct TypedGraphTask {
         task.status = std::move(status);
         task.control = std::move(control);
         task.waiting_text = std::move(waiting_text);
+        task.progress_label = std::move(progress_label);
         return task;
     }
 };

@@ -265,6 +265,8 @@ namespace korval::query_messages {
 
 // "%1": the query type, "%2": the template.
 inline constexpr const char* RUNNING = "Выполнение запросов к %1: %2";
+// The progress line of a query run's waiting box.
+inline constexpr const char* NODES_DONE = "Обработано объектов";
 inline constexpr const char* PROCESSING_ATTRIBUTES = "Пожалуйста, подождите, идет обработка полученных данных из СУБД";
 // "%1": attributes added, "%2": nodes that received any.
 inline constexpr const char* ATTRIBUTES_DONE = "Атрибутов добавлено: %1\nКол-во вершин: %2";

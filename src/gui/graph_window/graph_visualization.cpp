@@ -333,7 +333,8 @@ void GraphVisualization::work_with_threads(GraphTask task) {
     });
 
     if (status) set_status(*status, StatusCode::YELLOW);
-    if (raw->task().control) open_task_box(raw, raw->task().control, raw->task().waiting_text);
+    if (raw->task().control)
+        open_task_box(raw, raw->task().control, raw->task().waiting_text, raw->task().progress_label);
     m_thread_pool.start(Worker::runnable(std::move(worker)));
 }
 

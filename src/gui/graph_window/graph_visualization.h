@@ -163,7 +163,9 @@ private:
     void apply_result(const std::function<void()>& apply);
     void apply_deferred_results();
     // The waiting box of a task that reads documents (progress and "Отмена"), closed when it ends.
-    void open_task_box(Worker* worker, const std::shared_ptr<RunControl>& control, const QString& text);
+    // The box shows only once the task has run for a moment: a short task would make it flash.
+    void open_task_box(Worker* worker, const std::shared_ptr<RunControl>& control, const QString& text,
+                       const QString& progress_label);
     void close_task_box(Worker* worker);
 
     GraphWindowInputs m_inputs;

@@ -1,5 +1,5 @@
-// The waiting boxes of a graph window: a document task's progress and its "Отмена", and the wait for
-// a long computation the window cannot go on without (a layout).
+// The waiting boxes of a graph window: a background task's progress (documents read, objects asked)
+// and its "Отмена", and the wait for a long computation the window cannot go on without (a layout).
 
 #include "graph_window/graph_visualization.h"
 
@@ -16,15 +16,33 @@
 
 namespace korval {
 
+namespace {
+
+// Short waits and tasks show no box: it would only flash.
+constexpr int BOX_DELAY_MS = 400;
+const QString STOPPING = QStringLiteral("Остановка…");
+
+}  // namespace
+
 void GraphVisualization::open_task_box(Worker* worker, const std::shared_ptr<RunControl>& control,
-                                       const QString& text) {
-    // The box is painted by the event loop the window returns to; the model's action is not
-    // interrupted to paint it.
-    auto box = std::make_unique<WaitingBox>(text, m_root_window.get(), false);
-    WaitingBox* shown = box.get();
-    control->set_progress([shown](int done, int total, const QString&) { shown->post_progress(done, total); });
-    box->set_cancel([control] { control->cancel(); });
-    m_task_boxes[worker] = TaskBox{control, std::move(box)};
+                                       const QString& text, const QString& progress_label) {
+    m_task_boxes[worker] = TaskBox{control, nullptr};
+    QTimer::singleShot(BOX_DELAY_MS, this, [this, worker, control, text, progress_label] {
+        // The task may have ended, and another taken the same worker address: the control tells.
+        const auto found = m_task_boxes.find(worker);
+        if (m_closed || found == m_task_boxes.end() || found->second.control != control || found->second.box) return;
+        // The box is painted by the event loop the window returns to; the model's action is not
+        // interrupted to paint it.
+        auto box = std::make_unique<WaitingBox>(text, m_root_window.get(), false);
+        if (!progress_label.isEmpty()) {
+            box->set_progress_label(progress_label);
+            box->set_stopping_text(STOPPING);
+        }
+        WaitingBox* shown = box.get();
+        control->set_progress([shown](int done, int total, const QString&) { shown->post_progress(done, total); });
+        box->set_cancel([control] { control->cancel(); });
+        found->second.box = std::move(box);
+    });
 }
 
 void GraphVisualization::close_task_box(Worker* worker) {
@@ -34,14 +52,6 @@ void GraphVisualization::close_task_box(Worker* worker) {
     found->second.control->set_progress({});
     m_task_boxes.erase(found);
 }
-
-namespace {
-
-// Short waits show no box: it would only flash.
-constexpr int BOX_DELAY_MS = 400;
-const QString STOPPING = QStringLiteral("Остановка…");
-
-}  // namespace
 
 void GraphVisualization::run_waiting(const QString& text, const QString& progress_label,
                                      const std::function<void(RunControl&)>& work) {

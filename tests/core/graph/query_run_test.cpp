@@ -1,6 +1,7 @@
 // Templates run from the graph against real sources: a SQLite file and an HTTP server on 127.0.0.1
 // made in the test.
 
+#include "common/run_control.h"
 #include "graph/graph_queries.h"
 #include "graph_fixture.h"
 #include "sources/sqlite_worker.h"
@@ -84,6 +85,42 @@ TEST_F(QueryRunTest, DatabaseThatCannotBeOpenedGivesEachNodeItsErrorRow) {
     EXPECT_NE(graph.get_edge("7702", "ОШИБКА"), nullptr);
     EXPECT_NE(json_text(graph.get_node_data("ОШИБКА")["Error text"]).indexOf("Failed to open database"), -1);
     EXPECT_EQ(status_texts().back(), "Обработка полученных данных завершена. 1 вершин добавлено.");
+}
+
+// A run reports each node asked as a step of all, and a stop request ends it before the next node.
+TEST_F(QueryRunTest, RunReportsEachNodeAndStopsWhenAsked) {
+    ScratchDir dir;
+    const ordered_json section = {{"Путь к файлу БД", dir.file("local.db").toStdString()},
+                                  {"Путь для резервного копирования", ""},
+                                  {"Хранение архива, (дней)", ""}};
+    {
+        SQLiteWorker worker(SQLiteSettings::from_json(section), 5);
+        DbScope scope(worker);
+        worker.execute("create table t (a text)");
+    }
+    store.sources["SQLite"] = section;
+    store.sources["SQLite"]["SQL"] = {
+        {"ИНН ЮЛ", {{"Q", ordered_json::array({"select a as TAG from t", "ФИО", ordered_json::array(), "", ""})}}}};
+    for (const char* name : {"7701", "7702", "7703"}) add(name, {}, "ИНН ЮЛ");
+    const QueryJob job = graph.queries().prepare_query("Q", {"7701", "7702", "7703"}, "SQLite");
+    const ExecutorFactory factory = [](const std::string& kind, const ordered_json& settings, double timeout,
+                                       ExecutorEnvironment environment) {
+        return create_query_executor(kind, settings, timeout, std::move(environment));
+    };
+
+    RunControl watched;
+    std::vector<std::pair<int, QString>> steps;
+    watched.set_progress([&](int done, int total, const QString& item) {
+        EXPECT_EQ(total, 3);
+        steps.emplace_back(done, item);
+    });
+    const ordered_json answers = execute_query_job(job, factory, &watched);
+    EXPECT_EQ(answers.size(), 3u);
+    EXPECT_EQ(steps, (std::vector<std::pair<int, QString>>{{1, "7701"}, {2, "7702"}, {3, "7703"}}));
+
+    RunControl stopped;
+    stopped.cancel();
+    EXPECT_THROW(execute_query_job(job, factory, &stopped), RunCancelled);
 }
 
 TEST_F(QueryRunTest, ConnectionFailureAtOneNodeKeepsTheOthersAnswers) {
