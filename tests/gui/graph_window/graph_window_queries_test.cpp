@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QGraphicsView>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -114,6 +116,43 @@ TEST_F(GraphWindowQueriesTest, RightClickRunsATemplateAndDrawsTheAnswers) {
     EXPECT_GE(started, 0) << log.toStdString();
     EXPECT_GT(log.indexOf("Обработка полученных данных завершена. 4 вершин добавлено."), started);
     EXPECT_EQ(window->status_line()->toPlainText(), "Выполнено");
+}
+
+// A run over objects of a slow service shows how far it is; "Отмена" stops it and nothing is drawn.
+TEST_F(GraphWindowQueriesTest, SlowRunShowsItsProgressAndStopsOnCancel) {
+    korval::test::LoopbackHttpServer slow(200, R"({"name": "Ответ"})", std::chrono::milliseconds(400));
+    const ordered_json advanced = {{"request_type", "GET"}, {"params", ordered_json::object()},
+                                   {"headers", ordered_json::object()}, {"body", ""}, {"keyword", ""},
+                                   {"auth_type", {{"name", "NoAuth"}, {"params", ordered_json::object()}}}};
+    env.settings.sources()["API"] = {
+        {"SQL",
+         {{"ФИО", {{"Люди", ordered_json::array({slow.base_url() + "people", "ФИО", "name", ordered_json::array({"name"}),
+                                                   ordered_json::array(), "", advanced, ""})}}}}}};
+    auto window = open_window();
+    QStringList nodes;
+    for (int i = 0; i < 20; ++i) {
+        NodeInit init;
+        init.meta = ordered_json{{"type", "ФИО"}};
+        nodes.push_back(QStringLiteral("Человек %1").arg(i));
+        window->add_node(nodes.back(), std::move(init));
+    }
+    window->_run_external_query("Люди", nodes, "API");
+
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(wait_for([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QMessageBox*>(widget);
+                found && found->isVisible() && found->objectName() == "waiting_box")
+                box = found;
+        return box && box->text().contains(" из 20");
+    }));
+    EXPECT_TRUE(box->text().startsWith("Выполнение запросов к API: Люди\n\nОбработано объектов: ")) << box->text().toStdString();
+    for (QPushButton* button : box->findChildren<QPushButton*>())
+        if (button->text() == "Отмена") button->click();
+    ASSERT_TRUE(wait_for([&] { return window->workers().empty(); }));
+    EXPECT_LT(slow.requests().size(), 20u);
+    EXPECT_FALSE(window->has_node("Ответ"));
+    EXPECT_EQ(window->status_line()->toPlainText(), "Выполнение отменено");
 }
 
 TEST_F(GraphWindowQueriesTest, MapperEntriesJoinAnOpenMenuAndAreDroppedAfterItCloses) {
