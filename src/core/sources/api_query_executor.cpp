@@ -137,8 +137,8 @@ AnswerRows APIQueryExecutor::response_adaptor(const QueryNode& node, const APIPa
 AnswerRows APIQueryExecutor::execute(const QueryNode& node, const QueryParams& params) {
     const auto* api = std::get_if<APIParams>(&params);
     if (!api) throw QueryRunError("An API executor runs HTTP templates only");
-    // A specification of four parts fails the run before anything is sent.
-    parse_attribute_specs(api->attributes);
+    // A rule of four parts fails the run before anything is sent.
+    parse_attribute_rules(api->attributes);
     log().info(percent_format("Execute %s query for %s: %s", {DISPLAY_NAME, node.name, api->query_name}));
     const ApiRequest request = build_query(node, *api);
     log().debug(percent_format("Request for %s: %s", {node.name, request.logged}));

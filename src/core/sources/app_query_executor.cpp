@@ -55,7 +55,7 @@ AppQueryExecutor::AppQueryExecutor(ordered_json settings, double timeout, Execut
 AnswerRows AppQueryExecutor::execute(const QueryNode& node, const QueryParams& params) {
     const auto* app = std::get_if<AppParams>(&params);
     if (!app) throw QueryRunError("An App executor runs program templates only");
-    parse_attribute_specs(app->attributes);
+    parse_attribute_rules(app->attributes);
     log().info(percent_format("Execute query for %s: %s", {node.name, app->query_name}));
 
     const ValueStore& values = environment().values ? *environment().values : ValueStore::instance();

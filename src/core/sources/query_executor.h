@@ -76,7 +76,7 @@ struct ExecutorEnvironment {
 ExecutorEnvironment executor_environment_from_settings(const nlohmann::ordered_json& general_settings);
 
 // A failure that ends a query run (a connection that cannot be opened, a request that cannot be
-// built or sent, a program that cannot be started, an attribute specification of four or more
+// built or sent, a program that cannot be started, an attribute rule of four or more
 // parts); per-node failures that are not these come back as error rows instead.
 class QueryRunError : public std::runtime_error {
 public:

@@ -56,11 +56,11 @@ void add_routes(HttpTestServer& server) {
     });
 }
 
-TEST(AttributeMapping, SpecificationsTable) {
+TEST(AttributeMapping, RulesTable) {
     struct Case {
         const char* name;
         Json answer;
-        std::vector<std::string> specs;
+        std::vector<std::string> rules;
         std::string obj_name;
         Json expected;
     };
@@ -73,13 +73,13 @@ TEST(AttributeMapping, SpecificationsTable) {
          Json::parse(R"({"b": "def", "c": "", "NODE_TYPE": "Компания"})")},
         {"ALL keeps every field and the answer's own type", Json::parse(R"({"x": 1, "NODE_TYPE": "ФИО"})"),
          {"ALL", "x=y"}, "", Json::parse(R"({"x": 1, "NODE_TYPE": "ФИО", "y": 1})")},
-        {"no specifications", Json::parse(R"({"x": 1})"), {}, "x", Json::parse(R"({"NODE_TYPE": "Компания", "TAG": 1})")},
+        {"no rules", Json::parse(R"({"x": 1})"), {}, "x", Json::parse(R"({"NODE_TYPE": "Компания", "TAG": 1})")},
         {"stored values are not attributes", Json::parse(R"({"id": 42})"), {"id=$CASE_ID", "nothing=$CASE_OTHER=none"},
          "", Json::parse(R"({"NODE_TYPE": "Компания"})")},
     };
     for (const Case& c : cases) {
         ValueStore values;
-        const Json rows = map_attributes(Json::array({c.answer}), c.specs, "Компания", c.obj_name, values);
+        const Json rows = map_attributes(Json::array({c.answer}), c.rules, "Компания", c.obj_name, values);
         ASSERT_EQ(rows.size(), 1u) << c.name;
         EXPECT_EQ(rows[0], c.expected) << c.name << ": " << rows[0].dump();
     }
